@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Authors Lumbrel's demo and test disc: a small NTSC DVD with a title menu
+# (blue, two buttons) and a root menu (green, four chapter buttons) that look
+# different, and one title of four ten-second chapters, each in its own colour
+# with the chapter number and the running time written on it.
+#
+#   author-disc.sh OUTDIR
+#
+# leaves OUTDIR/folder/VIDEO_TS (a DVD folder), OUTDIR/lumbrel-demo.iso (a
+# UDF DVD-Video image) and OUTDIR/damaged (a DVD folder whose navigation
+# files are broken). Does nothing when OUTDIR already holds a finished disc.
+set -euo pipefail
+
+out=${1:?usage: author-disc.sh OUTDIR}
+if [[ -f "$out/.done" ]]; then exit 0; fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d "$out/.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+
+chapter_seconds=10
+colours=(0x803030 0x306030 0x303080 0x807020)
+
+# Title: four chapters, each a solid colour with its number and the time.
+parts=()
+for i in 0 1 2 3; do
+  n=$((i + 1))
+  ff -f lavfi -i "color=c=${colours[$i]}:s=720x480:r=30000/1001:d=$chapter_seconds" \
+     -f lavfi -i "sine=frequency=$((330 + 110 * i)):sample_rate=48000:duration=$chapter_seconds" \
+     -vf "drawtext=fontfile=$font:fontsize=72:fontcolor=white:x=(w-tw)/2:y=150:text='Chapter $n',drawtext=fontfile=$font:fontsize=48:fontcolor=white:x=(w-tw)/2:y=280:text='%{pts\:hms\:$((i * chapter_seconds))}'" \
+     -target ntsc-dvd -b:v 2500k -aspect 4:3 "$work/chapter$n.mpg"
+  parts+=("$work/chapter$n.mpg")
+done
+printf "file '%s'\n" "${parts[@]}" > "$work/parts.txt"
+ff -f concat -safe 0 -i "$work/parts.txt" -c copy -f dvd "$work/title.mpg"
+
+# A menu: a still background with a heading and button labels, and the
+# subpicture that gives the buttons their highlight.
+#   make_menu NAME COLOUR HEADING LABEL...
+make_menu() {
+  local name=$1 colour=$2 heading=$3; shift 3
+  local draw="drawtext=fontfile=$font:fontsize=64:fontcolor=white:x=(w-tw)/2:y=60:text='$heading'"
+  local boxes="" y=170 i=0
+  for label in "$@"; do
+    draw+=",drawbox=x=200:y=$y:w=320:h=56:color=white@0.25:t=fill"
+    draw+=",drawtext=fontfile=$font:fontsize=36:fontcolor=white:x=(w-tw)/2:y=$((y + 10)):text='$label'"
+    boxes+="<button name=\"b$i\" x0=\"196\" y0=\"$((y - 4))\" x1=\"524\" y1=\"$((y + 60))\"/>"
+    y=$((y + 70)); i=$((i + 1))
+  done
+  ff -f lavfi -i "color=c=$colour:s=720x480:r=30000/1001:d=1" \
+     -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
+     -vf "$draw" -target ntsc-dvd -b:v 2000k -aspect 4:3 "$work/$name-bg.mpg"
+  # the highlight and select pictures: a 4-pixel outline around each
+  # button on a transparent ground, drawn as an alpha expression
+  local alpha="0"
+  y=170
+  for _ in "$@"; do
+    alpha+="+between(X,196,523)*between(Y,$((y - 4)),$((y + 59)))-between(X,200,519)*between(Y,$y,$((y + 55)))"
+    y=$((y + 70))
+  done
+  local hl="color=c=yellow:s=720x480,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*($alpha)'"
+  local sel="color=c=red:s=720x480,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*($alpha)'"
+  ff -f lavfi -i "$hl" -frames:v 1 "$work/$name-hl.png"
+  ff -f lavfi -i "$sel" -frames:v 1 "$work/$name-sel.png"
+  cat > "$work/$name-spu.xml" <<XML
+<subpictures format="NTSC"><stream>
+  <spu force="yes" start="00:00:00.00" highlight="$work/$name-hl.png" select="$work/$name-sel.png">$boxes</spu>
+</stream></subpictures>
+XML
+  spumux -s0 -m dvd "$work/$name-spu.xml" < "$work/$name-bg.mpg" > "$work/$name.mpg" 2> "$work/$name-spumux.log" \
+    || { cat "$work/$name-spumux.log" >&2; exit 1; }
+}
+make_menu menu-title 0x1040a0 'TITLE MENU' 'Play' 'Chapters'
+make_menu menu-root 0x108040 'ROOT MENU' 'Chapter 1' 'Chapter 2' 'Chapter 3' 'Chapter 4'
+
+chapter_marks=0
+for i in 1 2 3; do chapter_marks+=",0:00:$((i * chapter_seconds))"; done
+
+cat > "$work/disc.xml" <<XML
+<dvdauthor dest="$work/folder" jumppad="yes">
+  <vmgm>
+    <fpc>jump menu 1;</fpc>
+    <menus>
+      <video format="ntsc" aspect="4:3"/>
+      <audio lang="ja"/>
+      <pgc entry="title">
+        <button name="b0">jump title 1;</button>
+        <button name="b1">jump titleset 1 menu;</button>
+        <vob file="$work/menu-title.mpg" pause="inf"/>
+      </pgc>
+    </menus>
+  </vmgm>
+  <titleset>
+    <menus>
+      <video format="ntsc" aspect="4:3"/>
+      <audio lang="ja"/>
+      <pgc entry="root">
+        <button name="b0">jump title 1 chapter 1;</button>
+        <button name="b1">jump title 1 chapter 2;</button>
+        <button name="b2">jump title 1 chapter 3;</button>
+        <button name="b3">jump title 1 chapter 4;</button>
+        <vob file="$work/menu-root.mpg" pause="inf"/>
+      </pgc>
+    </menus>
+    <titles>
+      <video format="ntsc" aspect="4:3"/>
+      <audio lang="ja"/>
+      <pgc>
+        <vob file="$work/title.mpg" chapters="$chapter_marks"/>
+        <post>call vmgm menu 1;</post>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+
+VIDEO_FORMAT=NTSC dvdauthor -x "$work/disc.xml" > "$work/dvdauthor.log" 2>&1 \
+  || { cat "$work/dvdauthor.log" >&2; exit 1; }
+
+rm -rf "$out/folder" "$out/damaged" "$out/lumbrel-demo.iso"
+mkdir -p "$out/folder"
+mv "$work/folder/VIDEO_TS" "$out/folder/VIDEO_TS"
+genisoimage -quiet -dvd-video -udf -V LUMBREL_DEMO -o "$out/lumbrel-demo.iso" "$out/folder"
+
+# A disc whose navigation data is unreadable: the IFO files and their
+# backups cut to a few bytes, as a scratched or half-copied disc leaves them.
+cp -r "$out/folder" "$out/damaged"
+for ifo in "$out/damaged/VIDEO_TS/"*.IFO "$out/damaged/VIDEO_TS/"*.BUP; do
+  truncate -s 100 "$ifo"
+done
+touch "$out/.done"

@@ -1,0 +1,46 @@
+#include "feedback/QtKernel.h"
+#include "player/DvdAddress.h"
+#include "player/VlcDvdPlayer.h"
+#include "window/AppInfo.h"
+#include "window/FrmMain.h"
+#include "window/QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    // libVLC draws from its own threads on the X connection it is given.
+    XInitThreads();
+    // The picture needs X windows; on a Wayland desktop that is XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppInfo::title());
+    QApplication::setApplicationVersion(AppInfo::fileVersion());
+    QApplication::setDesktopFileName(QStringLiteral("lumbrel"));
+
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.size() > 1) {
+        std::fprintf(stderr, "usage: lumbrel [DVD drive, ISO image or DVD folder]\n");
+        return 2;
+    }
+
+    VlcDvdPlayer::Settings settings;
+    if (!arguments.isEmpty())
+        settings.discPath = DvdAddress::pathFromArgument(arguments.first()).value_or(arguments.first());
+
+    QtMessageBoxes boxes;
+    QtKernel kernel;
+    FrmMain window(std::make_unique<VlcDvdPlayer>(settings), boxes, kernel);
+    boxes.setParentWidget(&window);
+    window.centreOnScreen();
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,132 @@
+#include "player/CommandSet.h"
+
+#include "player/DvdPlayer.h"
+#include "window/AppInfo.h"
+#include "window/MessageBoxes.h"
+
+#include <QAction>
+#include <QStringList>
+
+#include <array>
+
+CommandSet::CommandSet(DvdPlayer &player, MessageBoxes &boxes, QAction &fullScreenItem,
+                       std::function<void()> exitProgram, QObject *parent)
+    : QObject(parent),
+      m_player(player),
+      m_boxes(boxes),
+      m_fullScreenItem(fullScreenItem),
+      m_exitProgram(std::move(exitProgram))
+{
+}
+
+void CommandSet::cmdPlayer_Click(qint16 index)
+{
+    using Handler = void (CommandSet::*)();
+    static constexpr std::array<Handler, kButtonCount> handlers = {
+        &CommandSet::Mnu_File_Play_Click,         &CommandSet::Mnu_File_Pause_Click,
+        &CommandSet::Mnu_File_Stop_Click,         &CommandSet::Mnu_File_Prev_Chapter_Click,
+        &CommandSet::Mnu_File_Next_Chapter_Click, &CommandSet::Mnu_File_Back_Click,
+        &CommandSet::Mnu_File_Skip_Click,         &CommandSet::Mnu_File_Root_Menu_Click,
+        &CommandSet::Mnu_File_Menu_Click,
+    };
+    if (index < 0 || index >= kButtonCount)
+        return;
+    (this->*handlers[static_cast<std::size_t>(index)])();
+}
+
+template <typename Call>
+void CommandSet::runPlaybackCommand(Call call)
+{
+    try {
+        call();
+    } catch (const DvdError &error) {
+        ReportCommandError(error.description());
+    }
+}
+
+void CommandSet::Mnu_File_Play_Click()
+{
+    runPlaybackCommand([this] { m_player.Play(); });
+}
+
+void CommandSet::Mnu_File_Pause_Click()
+{
+    runPlaybackCommand([this] { m_player.Pause(); });
+}
+
+void CommandSet::Mnu_File_Stop_Click()
+{
+    runPlaybackCommand([this] { m_player.Stop(); });
+}
+
+void CommandSet::Mnu_File_Prev_Chapter_Click()
+{
+    runPlaybackCommand([this] { m_player.PlayPrevChapter(); });
+}
+
+void CommandSet::Mnu_File_Next_Chapter_Click()
+{
+    runPlaybackCommand([this] { m_player.PlayNextChapter(); });
+}
+
+void CommandSet::Mnu_File_Back_Click()
+{
+    runPlaybackCommand([this] { m_player.PlayBackwards(kSpeed, false); });
+}
+
+void CommandSet::Mnu_File_Skip_Click()
+{
+    runPlaybackCommand([this] { m_player.PlayForwards(kSpeed, false); });
+}
+
+void CommandSet::Mnu_File_Root_Menu_Click()
+{
+    runPlaybackCommand([this] { m_player.ShowMenu(static_cast<qint32>(DvdMenuId::Root)); });
+}
+
+void CommandSet::Mnu_File_Menu_Click()
+{
+    runPlaybackCommand([this] { m_player.ShowMenu(static_cast<qint32>(DvdMenuId::Title)); });
+}
+
+void CommandSet::Mnu_File_Fullscreen_Click()
+{
+    // The check mark follows the command, not the component: it is switched
+    // first and only switched back when the component refuses.
+    m_fullScreenItem.setChecked(!m_fullScreenItem.isChecked());
+    try {
+        m_player.setFullScreenMode(!m_player.FullScreenMode());
+    } catch (const DvdError &error) {
+        ReportCommandError(error.description());
+        m_fullScreenItem.setChecked(!m_fullScreenItem.isChecked());
+    }
+}
+
+void CommandSet::Mnu_File_About_Click()
+{
+    m_boxes.information(QStringLiteral("バージョン情報"), aboutText());
+}
+
+void CommandSet::Mnu_File_Exit_Click()
+{
+    m_exitProgram();
+}
+
+void CommandSet::ReportCommandError(const QString &description)
+{
+    m_boxes.warning(AppInfo::title(), description);
+}
+
+QString CommandSet::aboutText()
+{
+    const QStringList lines = {
+        QStringLiteral("Lumbrel 0.0"),
+        QStringLiteral("Copyright (C) 2026 Lumbrel の開発者"),
+        QStringLiteral("再生エンジン libVLC Copyright (C) VideoLAN"),
+        QString(),
+        QStringLiteral("Email: ") + AppInfo::contactAddress(),
+        QString(),
+        QStringLiteral("DVDプレーヤー"),
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}

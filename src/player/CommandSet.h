@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class DvdPlayer;
+class MessageBoxes;
+class QAction;
+
+// The program's twelve commands. Each playback command makes one call on the
+// DVD component; a button of the bar runs the very same handler as its menu
+// item. Failures are shown in a warning box captioned with the program's name.
+class CommandSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr double kSpeed = 3.0;
+    static constexpr int kButtonCount = 9;
+
+    CommandSet(DvdPlayer &player, MessageBoxes &boxes, QAction &fullScreenItem,
+               std::function<void()> exitProgram, QObject *parent = nullptr);
+
+    // The button bar: index 0 to 8 runs the matching playback command.
+    void cmdPlayer_Click(qint16 index);
+
+    void Mnu_File_Play_Click();
+    void Mnu_File_Pause_Click();
+    void Mnu_File_Stop_Click();
+    void Mnu_File_Prev_Chapter_Click();
+    void Mnu_File_Next_Chapter_Click();
+    void Mnu_File_Back_Click();
+    void Mnu_File_Skip_Click();
+    void Mnu_File_Root_Menu_Click();
+    void Mnu_File_Menu_Click();
+    void Mnu_File_Fullscreen_Click();
+    void Mnu_File_About_Click();
+    void Mnu_File_Exit_Click();
+
+    // Shows a failure's text; also the way a late failure of the component is told.
+    void ReportCommandError(const QString &description);
+
+    [[nodiscard]] static QString aboutText();
+
+private:
+    template <typename Call>
+    void runPlaybackCommand(Call call);
+
+    DvdPlayer &m_player;
+    MessageBoxes &m_boxes;
+    QAction &m_fullScreenItem;
+    std::function<void()> m_exitProgram;
+};

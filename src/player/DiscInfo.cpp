@@ -1,0 +1,195 @@
+#include "player/DiscInfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSectorSize = DVD_VIDEO_LB_LEN;
+constexpr quint8 kEntryPgc = 0x80;
+constexpr quint8 kMenuTypeMask = 0x0F;
+constexpr quint8 kMenuTypeTitle = 2;
+constexpr quint8 kMenuTypeRoot = 3;
+// Sectors looked at for scrambled video: enough to pass the first cells' navigation packs.
+constexpr int kSectorsToProbe = 64;
+
+struct DvdReaderDeleter {
+    void operator()(dvd_reader_t *reader) const { DVDClose(reader); }
+};
+struct IfoDeleter {
+    void operator()(ifo_handle_t *ifo) const { ifoClose(ifo); }
+};
+struct DvdFileDeleter {
+    void operator()(dvd_file_t *file) const { DVDCloseFile(file); }
+};
+using DvdReader = std::unique_ptr<dvd_reader_t, DvdReaderDeleter>;
+using Ifo = std::unique_ptr<ifo_handle_t, IfoDeleter>;
+using DvdFile = std::unique_ptr<dvd_file_t, DvdFileDeleter>;
+
+// The reader's messages, kept instead of printed, to tell the user why.
+struct ReaderLog {
+    QStringList errors;
+};
+
+void logReaderMessage(void *data, dvd_logger_level_t level, const char *format, va_list args)
+{
+    if (level != DVD_LOGGER_LEVEL_ERROR && level != DVD_LOGGER_LEVEL_WARN)
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    const QString message = QString::fromLocal8Bit(text).trimmed();
+    if (!message.isEmpty())
+        static_cast<ReaderLog *>(data)->errors.append(message);
+}
+
+bool hasMenuOfType(const pgci_ut_t *table, quint8 type)
+{
+    if (!table || !table->lu)
+        return false;
+    for (int unit = 0; unit < table->nr_of_lus; ++unit) {
+        const pgcit_t *chains = table->lu[unit].pgcit;
+        if (!chains || !chains->pgci_srp)
+            continue;
+        for (int chain = 0; chain < chains->nr_of_pgci_srp; ++chain) {
+            const quint8 entry = chains->pgci_srp[chain].entry_id;
+            if ((entry & kEntryPgc) && (entry & kMenuTypeMask) == type)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool titleVideoIsScrambled(dvd_reader_t *reader, int titleSet)
+{
+    DvdFile file(DVDOpenFile(reader, titleSet, DVD_READ_TITLE_VOBS));
+    if (!file)
+        return false;
+    const ssize_t size = DVDFileSize(file.get());
+    const int sectors = static_cast<int>(std::min<ssize_t>(size, kSectorsToProbe));
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(kSectorSize));
+    for (int sector = 0; sector < sectors; ++sector) {
+        if (DVDReadBlocks(file.get(), sector, 1, buffer.data()) != 1)
+            return false;
+        if (DiscInfo::sectorIsScrambled(buffer.data()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int DiscInfo::chapterCount(int title) const
+{
+    return title >= 1 && title <= titles.size() ? titles[title - 1].chapters : 0;
+}
+
+int DiscInfo::titleSetOf(int title) const
+{
+    return title >= 1 && title <= titles.size() ? titles[title - 1].titleSet : 0;
+}
+
+bool DiscInfo::titleSetHasRootMenu(int titleSet) const
+{
+    return titleSet >= 1 && titleSet <= titleSets.size() && titleSets[titleSet - 1].hasRootMenu;
+}
+
+int DiscInfo::framesPerSecond(int titleSet) const
+{
+    return titleSet >= 1 && titleSet <= titleSets.size() ? titleSets[titleSet - 1].framesPerSecond : 30;
+}
+
+std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
+{
+    ReaderLog log;
+    const dvd_logger_cb logger = {&logReaderMessage};
+    const auto fail = [&](const QString &what) -> std::optional<DiscInfo> {
+        if (error) {
+            *error = what;
+            if (!log.errors.isEmpty())
+                *error += QStringLiteral(" (") + log.errors.last() + QLatin1Char(')');
+        }
+        return std::nullopt;
+    };
+
+    DvdReader reader(DVDOpen2(&log, &logger, QFile::encodeName(path).constData()));
+    if (!reader)
+        return fail(QStringLiteral("DVDとして開けません"));
+    Ifo manager(ifoOpen(reader.get(), 0));
+    if (!manager || !manager->tt_srpt || !manager->vmgi_mat)
+        return fail(QStringLiteral("ナビゲーション情報 VIDEO_TS.IFO が壊れています"));
+
+    DiscInfo info;
+    info.hasTitleMenu = hasMenuOfType(manager->pgci_ut, kMenuTypeTitle);
+    const tt_srpt_t *table = manager->tt_srpt;
+    for (int index = 0; index < table->nr_of_srpts; ++index)
+        info.titles.append({table->title[index].nr_of_ptts, table->title[index].title_set_nr});
+    if (info.titles.isEmpty())
+        return fail(QStringLiteral("再生できるタイトルがありません"));
+
+    const int titleSets = manager->vmgi_mat->vmg_nr_of_title_sets;
+    for (int set = 1; set <= titleSets; ++set) {
+        Ifo setInfo(ifoOpen(reader.get(), set));
+        if (!setInfo || !setInfo->vtsi_mat)
+            return fail(QStringLiteral("ナビゲーション情報 VTS_%1_0.IFO が壊れています").arg(set, 2, 10, QLatin1Char('0')));
+        TitleSet facts;
+        facts.hasRootMenu = hasMenuOfType(setInfo->pgci_ut, kMenuTypeRoot);
+        facts.framesPerSecond = setInfo->vtsi_mat->vts_video_attr.video_format == 1 ? 25 : 30;
+        info.titleSets.append(facts);
+    }
+    if (!info.titleSets.isEmpty())
+        info.scrambled = titleVideoIsScrambled(reader.get(), info.titles.first().titleSet);
+    return info;
+}
+
+bool DiscInfo::sectorIsScrambled(const unsigned char *sector)
+{
+    // A pack header (00 00 01 BA) followed by a PES packet of video, audio or
+    // private stream 1, whose flags byte carries PES_scrambling_control.
+    if (sector[0] != 0 || sector[1] != 0 || sector[2] != 1 || sector[3] != 0xBA)
+        return false;
+    if (sector[14] != 0 || sector[15] != 0 || sector[16] != 1)
+        return false;
+    const unsigned char stream = sector[17];
+    const bool carriesMedia = stream == 0xBD || (stream >= 0xC0 && stream <= 0xEF);
+    return carriesMedia && (sector[20] & 0x30) != 0;
+}
+
+bool DiscInfo::canDecrypt()
+{
+    void *library = dlopen("libdvdcss.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!library)
+        return false;
+    dlclose(library);
+    return true;
+}
+
+bool DiscInfo::driveReportsProtection(const QString &device)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(device).constData(), &status) != 0 || !S_ISBLK(status.st_mode))
+        return false;
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    dvd_struct request {};
+    request.type = DVD_STRUCT_COPYRIGHT;
+    request.copyright.layer_num = 0;
+    const bool protectedDisc = ::ioctl(fd, DVD_READ_STRUCT, &request) == 0 && request.copyright.cpst != 0;
+    ::close(fd);
+    return protectedDisc;
+}

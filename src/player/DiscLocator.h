@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Finds the discs this machine can play without being told where: optical
+// drives that hold a disc first, then mounted file systems with a VIDEO_TS
+// folder at their top.
+class DiscLocator
+{
+public:
+    struct Sources {
+        QString cdromInfoPath = QStringLiteral("/proc/sys/dev/cdrom/info");
+        QString mountsPath = QStringLiteral("/proc/self/mounts");
+        QString deviceDirectory = QStringLiteral("/dev");
+        // Whether the drive at a device path holds a disc; asks the drive by default.
+        std::function<bool(const QString &)> driveHoldsDisc = &DiscLocator::driveHoldsDisc;
+    };
+
+    DiscLocator() = default;
+    explicit DiscLocator(Sources sources) : m_sources(std::move(sources)) {}
+
+    // Every candidate, best first: drive devices, then DVD folders' parents.
+    [[nodiscard]] QStringList candidates() const;
+
+    // Drive names ("sr0") from the kernel's CD-ROM information table.
+    [[nodiscard]] static QStringList driveNames(const QByteArray &cdromInfo);
+    // Mount points from a mounts table, their octal escapes decoded, without
+    // the kernel's own and the network's file systems.
+    [[nodiscard]] static QStringList localMountPoints(const QByteArray &mounts);
+    [[nodiscard]] static bool driveHoldsDisc(const QString &device);
+
+private:
+    Sources m_sources;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <stdexcept>
+
+// A failed call on the DVD component. The description is the component's own
+// text, written for the user; callers show it unchanged or drop it.
+class DvdError : public std::runtime_error
+{
+public:
+    explicit DvdError(const QString &description)
+        : std::runtime_error(description.toStdString()), m_description(description)
+    {
+    }
+
+    [[nodiscard]] const QString &description() const noexcept { return m_description; }
+
+private:
+    QString m_description;
+};
+
+// The component's members in the order of their dispatch ids.
+enum class DvdDispatchId : int {
+    Play = 2,
+    Pause = 3,
+    Stop = 4,
+    PlayBackwards = 10,
+    PlayForwards = 11,
+    ShowMenu = 12,
+    FullScreenMode = 16,
+    PlayNextChapter = 28,
+    PlayPrevChapter = 29,
+    CurrentChapter = 36,
+    DVDTimeCode2bstr = 68,
+};
+
+// Menu identifiers taken by ShowMenu.
+enum class DvdMenuId : qint32 {
+    Title = 2,
+    Root = 3,
+};
+
+// Event codes carried by DVDNotify.
+enum class DvdEventCode : qint32 {
+    CurrentHmsfTime = 0x11A, // parameter 1: the playing time, packed hh/mm/ss/ff
+};
+
+// The DVD playback component as the window sees it: a control inside the video
+// panel that finds, navigates and shows the disc by itself. Every operation may
+// fail with a DvdError. Operations that act on the disc return at once; what the
+// disc does later is told through DVDNotify, and a failure that only shows
+// later (a disc that turns out unreadable) through CommandFailed.
+class DvdPlayer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DvdPlayer(QWidget *parent = nullptr) : QWidget(parent) {}
+    ~DvdPlayer() override = default;
+
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    virtual void Stop() = 0;
+    virtual void PlayBackwards(double speed, bool flag) = 0;
+    virtual void PlayForwards(double speed, bool flag) = 0;
+    virtual void ShowMenu(qint32 menuId) = 0;
+    [[nodiscard]] virtual bool FullScreenMode() const = 0;
+    virtual void setFullScreenMode(bool fullScreen) = 0;
+    virtual void PlayNextChapter() = 0;
+    virtual void PlayPrevChapter() = 0;
+    [[nodiscard]] virtual qint32 CurrentChapter() const = 0;
+    [[nodiscard]] virtual QString DVDTimeCode2bstr(qint32 timeCode) const = 0;
+
+signals:
+    void DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
+    // A command that was accepted has failed later; the text is for the user.
+    void CommandFailed(const QString &description);
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "player/DiscInfo.h"
+
+#include <QMetaType>
+
+#include <memory>
+
+// What the engine last reported of the disc, as the window's side keeps it.
+struct EngineState {
+    enum class Phase {
+        Idle,    // no disc opened yet
+        Opening, // looking for the disc and opening it
+        Playing,
+        Paused,
+        Stopped, // stopped by the user, at the disc's end, or after a failure
+    };
+
+    Phase phase = Phase::Idle;
+    int title = -1;       // 0: the disc's menus; 1 and up: a title
+    int chapter = -1;     // in a title: the chapter, counted from 0
+    double rate = 1.0;
+    bool rewinding = false;
+    int titleSet = 0;     // the title set last entered, 0 before any
+    std::shared_ptr<const DiscInfo> disc;
+
+    [[nodiscard]] bool hasDisc() const { return phase == Phase::Playing || phase == Phase::Paused; }
+    [[nodiscard]] bool inTitle() const { return hasDisc() && title >= 1; }
+    [[nodiscard]] bool inMenu() const { return hasDisc() && title == 0; }
+};
+
+Q_DECLARE_METATYPE(EngineState)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The DVD component's failure texts, for the user: plain Japanese, with the
+// engine's own detail where it helps.
+namespace FailureText {
+
+[[nodiscard]] QString noDisc();
+[[nodiscard]] QString discMissing(const QString &path);
+[[nodiscard]] QString unreadable(const QString &detail);
+[[nodiscard]] QString encrypted();
+[[nodiscard]] QString playbackFailed(const QString &detail);
+[[nodiscard]] QString engineUnavailable();
+[[nodiscard]] QString notPlaying();
+[[nodiscard]] QString chapterInMenu();
+[[nodiscard]] QString speedInMenu();
+[[nodiscard]] QString lastChapter();
+[[nodiscard]] QString chapterRefused();
+[[nodiscard]] QString noRootMenu();
+[[nodiscard]] QString noTitleMenu();
+[[nodiscard]] QString titleMenuUnreachable();
+[[nodiscard]] QString unknownMenu(qint32 menuId);
+[[nodiscard]] QString badSpeed();
+[[nodiscard]] QString noChapterInMenu();
+[[nodiscard]] QString fullScreenUnavailable();
+
+} // namespace FailureText

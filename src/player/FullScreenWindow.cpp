@@ -1,0 +1,56 @@
+#include "player/FullScreenWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+
+FullScreenWindow::FullScreenWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("MSWebDVD1_FullScreen"));
+    // The program ends with its main window, whatever this one is doing.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void FullScreenWindow::showOn(QScreen *screen)
+{
+    if (screen) {
+        setScreen(screen);
+        setGeometry(screen->geometry());
+    }
+    showFullScreen();
+    raise();
+    activateWindow();
+}
+
+void FullScreenWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit leaveRequested();
+        return;
+    }
+    emit keyForDisc(event->key());
+}
+
+void FullScreenWindow::mouseDoubleClickEvent(QMouseEvent * /*event*/)
+{
+    emit leaveRequested();
+}
+
+void FullScreenWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    emit resized(size() * devicePixelRatio());
+}
+
+void FullScreenWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    emit leaveRequested();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QScreen;
+
+// The picture alone, full screen, in a top-level window of its own. Esc or a
+// double click asks to leave; the arrow keys and Enter steer the disc's menus.
+class FullScreenWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FullScreenWindow(QWidget *parent = nullptr);
+
+    void showOn(QScreen *screen);
+
+signals:
+    void leaveRequested();
+    void keyForDisc(int key);
+    void resized(QSize pixels);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The playing time as a DVD time code: hours, minutes, seconds and frames packed
+// into 32 bits, one byte each, hours in the lowest byte.
+namespace TimeCode {
+
+[[nodiscard]] qint32 pack(int hours, int minutes, int seconds, int frames);
+// Milliseconds of playing time at the disc's frame rate (30 for NTSC, 25 for PAL).
+[[nodiscard]] qint32 fromMilliseconds(qint64 milliseconds, int framesPerSecond);
+// "hh:mm:ss:ff".
+[[nodiscard]] QString toText(qint32 timeCode);
+
+} // namespace TimeCode

@@ -1,0 +1,330 @@
+#include "player/VlcDvdPlayer.h"
+
+#include "player/FailureText.h"
+#include "player/FullScreenWindow.h"
+#include "player/TimeCode.h"
+#include "player/VideoSurface.h"
+#include "player/VlcEngine.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+using Phase = EngineState::Phase;
+
+bool isValidSpeed(double speed)
+{
+    return std::isfinite(speed) && speed > 0.0 && speed <= 64.0;
+}
+
+} // namespace
+
+QStringList VlcDvdPlayer::baseEngineArguments()
+{
+    return {
+        QStringLiteral("--no-video-title-show"),
+        QStringLiteral("--no-stats"),
+        QStringLiteral("--no-snapshot-preview"),
+        QStringLiteral("--no-osd"),
+        // The window's own code does what the engine's interfaces would.
+        QStringLiteral("--intf=dummy"),
+        QStringLiteral("--no-media-library"),
+    };
+}
+
+VlcDvdPlayer::VlcDvdPlayer(Settings settings, QWidget *parent)
+    : DvdPlayer(parent), m_discPath(std::move(settings.discPath))
+{
+    // A native window of its own, for libVLC's picture, without making the
+    // window's other widgets native.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+
+    qRegisterMetaType<EngineState>();
+    m_engine = new VlcEngine(baseEngineArguments() + settings.engineArguments);
+    m_engine->moveToThread(&m_engineThread);
+    connect(&m_engineThread, &QThread::finished, m_engine, &QObject::deleteLater);
+    connect(m_engine, &VlcEngine::stateChanged, this, &VlcDvdPlayer::onEngineState);
+    connect(m_engine, &VlcEngine::timeReported, this, &VlcDvdPlayer::onTimeReported);
+    connect(m_engine, &VlcEngine::failed, this, &DvdPlayer::CommandFailed);
+    m_engineThread.setObjectName(QStringLiteral("dvd-engine"));
+    m_engineThread.start();
+    // Loading libVLC's plugins takes a while; the window does not wait for it.
+    post([](VlcEngine *engine) { engine->initialise(); });
+}
+
+VlcDvdPlayer::~VlcDvdPlayer()
+{
+    QMetaObject::invokeMethod(m_engine, [engine = m_engine] { engine->shutdown(); }, Qt::BlockingQueuedConnection);
+    m_engineThread.quit();
+    m_engineThread.wait();
+    m_surface.reset();
+}
+
+template <typename Call>
+void VlcDvdPlayer::post(Call call)
+{
+    QMetaObject::invokeMethod(m_engine, [engine = m_engine, call] { call(engine); }, Qt::QueuedConnection);
+}
+
+void VlcDvdPlayer::ensureSurface()
+{
+    if (m_surface || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_surface = VideoSurface::create(static_cast<unsigned long>(winId()), size() * devicePixelRatio());
+    if (!m_surface)
+        return;
+    const auto window = static_cast<quint32>(m_surface->window());
+    post([window](VlcEngine *engine) { engine->setVideoWindow(window); });
+}
+
+unsigned long VlcDvdPlayer::videoWindow() const
+{
+    return m_surface ? m_surface->window() : 0;
+}
+
+QWidget *VlcDvdPlayer::fullScreenWindow() const
+{
+    return m_fullScreen.get();
+}
+
+void VlcDvdPlayer::showEvent(QShowEvent *event)
+{
+    DvdPlayer::showEvent(event);
+    ensureSurface();
+}
+
+void VlcDvdPlayer::resizeEvent(QResizeEvent *event)
+{
+    DvdPlayer::resizeEvent(event);
+    if (m_surface && !m_fullScreenMode)
+        m_surface->resize(size() * devicePixelRatio());
+}
+
+void VlcDvdPlayer::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter(this).fillRect(rect(), Qt::black);
+}
+
+void VlcDvdPlayer::keyPressEvent(QKeyEvent *event)
+{
+    if (!navigateWithKey(event->key()))
+        DvdPlayer::keyPressEvent(event);
+}
+
+bool VlcDvdPlayer::navigateWithKey(int key)
+{
+    using Navigation = VlcEngine::Navigation;
+    Navigation direction{};
+    switch (key) {
+    case Qt::Key_Up:
+        direction = Navigation::Up;
+        break;
+    case Qt::Key_Down:
+        direction = Navigation::Down;
+        break;
+    case Qt::Key_Left:
+        direction = Navigation::Left;
+        break;
+    case Qt::Key_Right:
+        direction = Navigation::Right;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        direction = Navigation::Activate;
+        break;
+    default:
+        return false;
+    }
+    if (!m_state.inMenu())
+        return false;
+    post([direction](VlcEngine *engine) { engine->navigate(direction); });
+    return true;
+}
+
+void VlcDvdPlayer::requireDisc() const
+{
+    if (!m_state.hasDisc())
+        throw DvdError(FailureText::notPlaying());
+}
+
+void VlcDvdPlayer::Play()
+{
+    ensureSurface();
+    switch (m_state.phase) {
+    case Phase::Idle:
+    case Phase::Stopped:
+        m_state.phase = Phase::Opening;
+        post([path = m_discPath](VlcEngine *engine) { engine->open(path); });
+        break;
+    case Phase::Opening:
+        break;
+    case Phase::Playing:
+    case Phase::Paused:
+        post([](VlcEngine *engine) { engine->resume(); });
+        break;
+    }
+}
+
+void VlcDvdPlayer::Pause()
+{
+    if (m_state.phase == Phase::Paused)
+        return;
+    if (m_state.phase != Phase::Playing && m_state.phase != Phase::Opening)
+        throw DvdError(FailureText::notPlaying());
+    post([](VlcEngine *engine) { engine->pause(); });
+}
+
+void VlcDvdPlayer::Stop()
+{
+    if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
+        return;
+    m_state.phase = Phase::Stopped;
+    post([](VlcEngine *engine) { engine->stop(); });
+}
+
+void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
+{
+    if (!isValidSpeed(speed))
+        throw DvdError(FailureText::badSpeed());
+    requireDisc();
+    if (!m_state.inTitle())
+        throw DvdError(FailureText::speedInMenu());
+    post([speed](VlcEngine *engine) { engine->playBackwards(speed); });
+}
+
+void VlcDvdPlayer::PlayForwards(double speed, bool /*flag*/)
+{
+    if (!isValidSpeed(speed))
+        throw DvdError(FailureText::badSpeed());
+    requireDisc();
+    if (!m_state.inTitle())
+        throw DvdError(FailureText::speedInMenu());
+    post([speed](VlcEngine *engine) { engine->playForwards(speed); });
+}
+
+void VlcDvdPlayer::ShowMenu(qint32 menuId)
+{
+    const bool root = menuId == static_cast<qint32>(DvdMenuId::Root);
+    if (!root && menuId != static_cast<qint32>(DvdMenuId::Title))
+        throw DvdError(FailureText::unknownMenu(menuId));
+    requireDisc();
+    const DiscInfo &disc = *m_state.disc;
+    // The root menu belongs to the title set in use; before any title has
+    // played, that is the first.
+    const int titleSet = m_state.inTitle() ? disc.titleSetOf(m_state.title) : std::max(m_state.titleSet, 1);
+    if (root) {
+        if (!disc.titleSetHasRootMenu(titleSet))
+            throw DvdError(FailureText::noRootMenu());
+        post([](VlcEngine *engine) { engine->showRootMenu(); });
+        return;
+    }
+    if (!disc.hasTitleMenu)
+        throw DvdError(FailureText::noTitleMenu());
+    // From a title, libVLC reaches the menus only by way of the root menu.
+    if (m_state.inTitle() && !disc.titleSetHasRootMenu(titleSet))
+        throw DvdError(FailureText::titleMenuUnreachable());
+    post([](VlcEngine *engine) { engine->showTitleMenu(); });
+}
+
+bool VlcDvdPlayer::FullScreenMode() const
+{
+    return m_fullScreenMode;
+}
+
+void VlcDvdPlayer::setFullScreenMode(bool fullScreen)
+{
+    if (fullScreen == m_fullScreenMode)
+        return;
+    if (fullScreen)
+        enterFullScreen();
+    else
+        leaveFullScreen();
+}
+
+void VlcDvdPlayer::enterFullScreen()
+{
+    ensureSurface();
+    if (!m_surface)
+        throw DvdError(FailureText::fullScreenUnavailable());
+    if (!m_fullScreen) {
+        m_fullScreen = std::make_unique<FullScreenWindow>();
+        connect(m_fullScreen.get(), &FullScreenWindow::leaveRequested, this, &VlcDvdPlayer::leaveFullScreen);
+        connect(m_fullScreen.get(), &FullScreenWindow::keyForDisc, this, [this](int key) { navigateWithKey(key); });
+        connect(m_fullScreen.get(), &FullScreenWindow::resized, this, [this](QSize pixels) {
+            if (m_fullScreenMode && m_surface)
+                m_surface->resize(pixels);
+        });
+    }
+    m_fullScreenMode = true;
+    m_fullScreen->showOn(window()->screen());
+    m_surface->reparent(static_cast<unsigned long>(m_fullScreen->winId()),
+                        m_fullScreen->size() * m_fullScreen->devicePixelRatio());
+}
+
+void VlcDvdPlayer::leaveFullScreen()
+{
+    if (!m_fullScreenMode)
+        return;
+    m_fullScreenMode = false;
+    if (m_surface)
+        m_surface->reparent(static_cast<unsigned long>(winId()), size() * devicePixelRatio());
+    if (m_fullScreen)
+        m_fullScreen->hide();
+    window()->activateWindow();
+}
+
+void VlcDvdPlayer::PlayNextChapter()
+{
+    requireDisc();
+    if (!m_state.inTitle())
+        throw DvdError(FailureText::chapterInMenu());
+    if (m_state.disc && m_state.chapter + 1 >= m_state.disc->chapterCount(m_state.title))
+        throw DvdError(FailureText::lastChapter());
+    post([](VlcEngine *engine) { engine->nextChapter(); });
+}
+
+void VlcDvdPlayer::PlayPrevChapter()
+{
+    requireDisc();
+    if (!m_state.inTitle())
+        throw DvdError(FailureText::chapterInMenu());
+    post([](VlcEngine *engine) { engine->previousChapter(); });
+}
+
+qint32 VlcDvdPlayer::CurrentChapter() const
+{
+    requireDisc();
+    if (!m_state.inTitle() || m_state.chapter < 0)
+        throw DvdError(FailureText::noChapterInMenu());
+    return m_state.chapter + 1;
+}
+
+QString VlcDvdPlayer::DVDTimeCode2bstr(qint32 timeCode) const
+{
+    return TimeCode::toText(timeCode);
+}
+
+void VlcDvdPlayer::onEngineState(const EngineState &state)
+{
+    // A stop asked for here holds until the engine has carried it out.
+    if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
+        return;
+    m_state = state;
+    emit engineStateChanged();
+}
+
+void VlcDvdPlayer::onTimeReported(qint32 timeCode, int title, int chapter)
+{
+    if (!m_state.hasDisc() || title < 1)
+        return;
+    m_state.title = title;
+    m_state.chapter = chapter;
+    emit DVDNotify(static_cast<qint32>(DvdEventCode::CurrentHmsfTime), QVariant(timeCode), QVariant());
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "player/DvdPlayer.h"
+#include "player/EngineState.h"
+
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+
+class FullScreenWindow;
+class VideoSurface;
+class VlcEngine;
+
+// The DVD component over libVLC: the picture, the commands and the events of
+// the disc. Commands are checked here against what the engine last reported
+// and then handed to the engine's thread; they never wait on the disc.
+class VlcDvdPlayer final : public DvdPlayer
+{
+    Q_OBJECT
+
+public:
+    struct Settings {
+        // Extra libVLC options (tests choose dummy audio, for one).
+        QStringList engineArguments;
+        // The drive, image or folder to play; empty: find the disc.
+        QString discPath;
+    };
+
+    explicit VlcDvdPlayer(Settings settings, QWidget *parent = nullptr);
+    ~VlcDvdPlayer() override;
+
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    void PlayBackwards(double speed, bool flag) override;
+    void PlayForwards(double speed, bool flag) override;
+    void ShowMenu(qint32 menuId) override;
+    [[nodiscard]] bool FullScreenMode() const override;
+    void setFullScreenMode(bool fullScreen) override;
+    void PlayNextChapter() override;
+    void PlayPrevChapter() override;
+    [[nodiscard]] qint32 CurrentChapter() const override;
+    [[nodiscard]] QString DVDTimeCode2bstr(qint32 timeCode) const override;
+
+    [[nodiscard]] const EngineState &engineState() const { return m_state; }
+    // The X window the picture is drawn into, 0 before the first showing.
+    [[nodiscard]] unsigned long videoWindow() const;
+    [[nodiscard]] QWidget *fullScreenWindow() const;
+
+    // The libVLC options every player uses.
+    [[nodiscard]] static QStringList baseEngineArguments();
+
+signals:
+    void engineStateChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    template <typename Call>
+    void post(Call call);
+    void ensureSurface();
+    void requireDisc() const;
+    bool navigateWithKey(int key);
+    void enterFullScreen();
+    void leaveFullScreen();
+    void onEngineState(const EngineState &state);
+    void onTimeReported(qint32 timeCode, int title, int chapter);
+
+    QString m_discPath;
+    QThread m_engineThread;
+    VlcEngine *m_engine = nullptr; // lives on m_engineThread, deleted there
+    std::unique_ptr<VideoSurface> m_surface;
+    std::unique_ptr<FullScreenWindow> m_fullScreen;
+    EngineState m_state;
+    bool m_fullScreenMode = false;
+};

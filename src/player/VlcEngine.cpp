@@ -1,0 +1,503 @@
+#include "player/VlcEngine.h"
+
+#include "player/DiscLocator.h"
+#include "player/DvdAddress.h"
+#include "player/FailureText.h"
+#include "player/TimeCode.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::array kAttachedEvents = {
+    libvlc_MediaPlayerOpening,       libvlc_MediaPlayerPlaying,      libvlc_MediaPlayerPaused,
+    libvlc_MediaPlayerStopped,       libvlc_MediaPlayerEndReached,   libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerTimeChanged,   libvlc_MediaPlayerTitleChanged, libvlc_MediaPlayerChapterChanged,
+};
+
+// In the menus, libVLC takes these chapter numbers as menu calls.
+constexpr int kMenuCallTitleMenu = 2;
+
+// The disc's menus are title 0.
+constexpr int kMenuTitle = 0;
+
+// The dvdnav module's word for a jump the disc refused.
+constexpr char kRefusedJump[] = "cannot set title/chapter";
+// How long after a jump its refusal is still taken as the answer to it.
+constexpr int kRefusalWindowMs = 3000;
+
+bool isDiscModule(const char *module)
+{
+    return module && (std::strcmp(module, "dvdnav") == 0 || std::strcmp(module, "dvdread") == 0);
+}
+
+} // namespace
+
+VlcEngine::VlcEngine(QStringList arguments, QObject *parent) : QObject(parent), m_arguments(std::move(arguments))
+{
+    qRegisterMetaType<EngineState>();
+}
+
+VlcEngine::~VlcEngine()
+{
+    shutdown();
+}
+
+void VlcEngine::initialise()
+{
+    if (m_instance)
+        return;
+    std::vector<QByteArray> storage;
+    std::vector<const char *> argv;
+    for (const QString &argument : m_arguments)
+        storage.push_back(argument.toLocal8Bit());
+    for (const QByteArray &argument : storage)
+        argv.push_back(argument.constData());
+
+    m_instance.reset(libvlc_new(static_cast<int>(argv.size()), argv.data()));
+    if (!m_instance)
+        return;
+    libvlc_log_set(m_instance.get(), &VlcEngine::onVlcLog, this);
+
+    static const libvlc_dialog_cbs dialogs = [] {
+        libvlc_dialog_cbs callbacks{};
+        callbacks.pf_display_error = &VlcEngine::onDialogError;
+        return callbacks;
+    }();
+    libvlc_dialog_set_callbacks(m_instance.get(), &dialogs, this);
+
+    m_player.reset(libvlc_media_player_new(m_instance.get()));
+    if (!m_player)
+        return;
+    // Keys come from the window, which turns them into menu navigation; the
+    // mouse goes to libVLC, which handles hover and clicks on menu buttons.
+    libvlc_video_set_key_input(m_player.get(), 0);
+    libvlc_video_set_mouse_input(m_player.get(), 1);
+    if (m_window != 0)
+        libvlc_media_player_set_xwindow(m_player.get(), m_window);
+
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
+    for (libvlc_event_type_t type : kAttachedEvents)
+        libvlc_event_attach(events, type, &VlcEngine::onVlcEvent, this);
+
+    m_rewindTimer = new QTimer(this);
+    m_rewindTimer->setInterval(kRewindIntervalMs);
+    connect(m_rewindTimer, &QTimer::timeout, this, &VlcEngine::rewindStep);
+}
+
+void VlcEngine::shutdown()
+{
+    if (m_rewindTimer)
+        m_rewindTimer->stop();
+    if (m_player) {
+        libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
+        for (libvlc_event_type_t type : kAttachedEvents)
+            libvlc_event_detach(events, type, &VlcEngine::onVlcEvent, this);
+        libvlc_media_player_stop(m_player.get());
+    }
+    m_player.reset();
+    m_media.reset();
+    if (m_instance) {
+        libvlc_dialog_set_callbacks(m_instance.get(), nullptr, nullptr);
+        libvlc_log_unset(m_instance.get());
+    }
+    m_instance.reset();
+}
+
+void VlcEngine::setVideoWindow(quint32 window)
+{
+    m_window = window;
+    if (m_player)
+        libvlc_media_player_set_xwindow(m_player.get(), window);
+}
+
+void VlcEngine::open(const QString &requestedPath)
+{
+    stopRewind();
+    m_state = EngineState{};
+    m_state.phase = EngineState::Phase::Opening;
+    publish();
+    if (!m_player)
+        return fail(FailureText::engineUnavailable());
+
+    // The disc named by the user, or the first one this machine holds.
+    QStringList candidates;
+    if (!requestedPath.isEmpty()) {
+        if (!QFileInfo::exists(requestedPath))
+            return fail(FailureText::discMissing(requestedPath));
+        candidates.append(requestedPath);
+    } else {
+        candidates = DiscLocator().candidates();
+        if (candidates.isEmpty())
+            return fail(FailureText::noDisc());
+    }
+
+    QString firstError;
+    QString path;
+    std::optional<DiscInfo> info;
+    for (const QString &candidate : std::as_const(candidates)) {
+        QString error;
+        info = DiscInfo::read(candidate, &error);
+        if (info) {
+            path = candidate;
+            break;
+        }
+        if (firstError.isEmpty())
+            firstError = error;
+    }
+    if (!info)
+        return fail(FailureText::unreadable(firstError));
+    if ((info->scrambled || DiscInfo::driveReportsProtection(path)) && !DiscInfo::canDecrypt())
+        return fail(FailureText::encrypted());
+
+    m_state.disc = std::make_shared<const DiscInfo>(*info);
+    m_liveFramesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
+    clearEngineDetail();
+    m_stopRequested = false;
+    m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(path).constData()));
+    if (!m_media)
+        return fail(FailureText::unreadable(path));
+    libvlc_media_player_set_media(m_player.get(), m_media.get());
+    libvlc_media_player_set_rate(m_player.get(), 1.0f);
+    if (libvlc_media_player_play(m_player.get()) != 0)
+        fail(FailureText::unreadable(lastEngineDetail()));
+    publish();
+}
+
+void VlcEngine::resume()
+{
+    if (!m_player)
+        return;
+    stopRewind();
+    libvlc_media_player_set_rate(m_player.get(), 1.0f);
+    m_state.rate = 1.0;
+    if (m_state.phase == EngineState::Phase::Paused)
+        libvlc_media_player_set_pause(m_player.get(), 0);
+    publish();
+}
+
+void VlcEngine::pause()
+{
+    if (!m_player)
+        return;
+    stopRewind();
+    libvlc_media_player_set_pause(m_player.get(), 1);
+}
+
+void VlcEngine::stop()
+{
+    if (!m_player)
+        return;
+    stopRewind();
+    m_stopRequested = true;
+    m_titleMenuPending = false;
+    libvlc_media_player_stop(m_player.get());
+    m_state.phase = EngineState::Phase::Stopped;
+    m_state.rate = 1.0;
+    publish();
+}
+
+void VlcEngine::playForwards(double speed)
+{
+    if (!m_player)
+        return;
+    stopRewind();
+    if (m_state.phase == EngineState::Phase::Paused)
+        libvlc_media_player_set_pause(m_player.get(), 0);
+    libvlc_media_player_set_rate(m_player.get(), static_cast<float>(speed));
+    m_state.rate = speed;
+    publish();
+}
+
+void VlcEngine::playBackwards(double speed)
+{
+    if (!m_player)
+        return;
+    // libVLC cannot play backwards: play on at normal speed and keep stepping
+    // back, so that the disc time runs back at the asked speed.
+    libvlc_media_player_set_rate(m_player.get(), 1.0f);
+    if (m_state.phase == EngineState::Phase::Paused)
+        libvlc_media_player_set_pause(m_player.get(), 0);
+    if (!m_state.rewinding)
+        m_rewindPosition = libvlc_media_player_get_time(m_player.get());
+    m_rewindSpeed = speed;
+    m_state.rate = -speed;
+    m_state.rewinding = true;
+    m_liveRewinding = true;
+    m_rewindTimer->start();
+    rewindStep();
+    publish();
+}
+
+void VlcEngine::rewindStep()
+{
+    m_rewindPosition -= static_cast<qint64>(m_rewindSpeed * kRewindIntervalMs);
+    if (m_rewindPosition <= 0) {
+        // The start of the title: play on from there.
+        libvlc_media_player_set_time(m_player.get(), 0);
+        stopRewind();
+        m_state.rate = 1.0;
+        publish();
+        return;
+    }
+    libvlc_media_player_set_time(m_player.get(), m_rewindPosition);
+}
+
+void VlcEngine::stopRewind()
+{
+    if (m_rewindTimer)
+        m_rewindTimer->stop();
+    m_state.rewinding = false;
+    m_liveRewinding = false;
+}
+
+void VlcEngine::nextChapter()
+{
+    if (!m_player || !m_state.disc)
+        return;
+    stopRewind();
+    const int count = m_state.disc->chapterCount(m_state.title);
+    if (m_state.chapter + 1 < count) {
+        expectRefusal(FailureText::chapterRefused());
+        libvlc_media_player_set_chapter(m_player.get(), m_state.chapter + 1);
+    }
+}
+
+void VlcEngine::previousChapter()
+{
+    if (!m_player)
+        return;
+    stopRewind();
+    // The chapter before the one playing; on the first, its own start.
+    expectRefusal(FailureText::chapterRefused());
+    libvlc_media_player_set_chapter(m_player.get(), std::max(m_state.chapter - 1, 0));
+}
+
+void VlcEngine::showRootMenu()
+{
+    if (!m_player)
+        return;
+    stopRewind();
+    libvlc_media_player_set_rate(m_player.get(), 1.0f);
+    m_state.rate = 1.0;
+    m_titleMenuPending = false;
+    expectRefusal(FailureText::noRootMenu());
+    libvlc_media_player_set_title(m_player.get(), kMenuTitle);
+}
+
+void VlcEngine::showTitleMenu()
+{
+    if (!m_player)
+        return;
+    stopRewind();
+    libvlc_media_player_set_rate(m_player.get(), 1.0f);
+    m_state.rate = 1.0;
+    expectRefusal(FailureText::noTitleMenu());
+    if (m_state.title == kMenuTitle) {
+        libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);
+        return;
+    }
+    // From a title the menus are reached through the root menu's title 0.
+    m_titleMenuPending = true;
+    libvlc_media_player_set_title(m_player.get(), kMenuTitle);
+}
+
+void VlcEngine::navigate(Navigation direction)
+{
+    if (!m_player)
+        return;
+    static constexpr unsigned kActions[] = {libvlc_navigate_up, libvlc_navigate_down, libvlc_navigate_left,
+                                            libvlc_navigate_right, libvlc_navigate_activate};
+    libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
+}
+
+void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
+{
+    // On one of libVLC's threads, possibly under its lock: copy what is needed
+    // and hand it to the engine's thread; never call libVLC from here.
+    auto *engine = static_cast<VlcEngine *>(data);
+    const auto post = [engine](auto function) { QMetaObject::invokeMethod(engine, function, Qt::QueuedConnection); };
+    switch (event->type) {
+    case libvlc_MediaPlayerTimeChanged:
+        engine->handleTimeChanged(event->u.media_player_time_changed.new_time);
+        break;
+    case libvlc_MediaPlayerTitleChanged: {
+        const int title = event->u.media_player_title_changed.new_title;
+        engine->m_liveTitle = title;
+        {
+            std::lock_guard lock(engine->m_timeMutex);
+            engine->m_lastReportedMs = -1;
+        }
+        post([engine, title] { engine->handleTitleChanged(title); });
+        break;
+    }
+    case libvlc_MediaPlayerChapterChanged: {
+        const int chapter = event->u.media_player_chapter_changed.new_chapter;
+        engine->m_liveChapter = chapter;
+        post([engine, chapter] { engine->handleChapterChanged(chapter); });
+        break;
+    }
+    case libvlc_MediaPlayerPlaying:
+        post([engine] { engine->handlePhase(EngineState::Phase::Playing); });
+        break;
+    case libvlc_MediaPlayerPaused:
+        post([engine] { engine->handlePhase(EngineState::Phase::Paused); });
+        break;
+    case libvlc_MediaPlayerStopped:
+    case libvlc_MediaPlayerEndReached:
+        post([engine] { engine->handlePhase(EngineState::Phase::Stopped); });
+        break;
+    case libvlc_MediaPlayerEncounteredError:
+        post([engine] { engine->handleError(); });
+        break;
+    default:
+        break;
+    }
+}
+
+void VlcEngine::handleTimeChanged(qint64 milliseconds)
+{
+    // libVLC reports the time some 80 times a second; only a new second, and
+    // only of a title, goes on to the window.
+    const int title = m_liveTitle;
+    if (title < 1)
+        return;
+    std::lock_guard lock(m_timeMutex);
+    if (m_lastReportedMs >= 0) {
+        if (milliseconds / 1000 == m_lastReportedMs / 1000)
+            return;
+        // The reported time can step back a little; that is not a new second.
+        if (!m_liveRewinding && milliseconds < m_lastReportedMs && m_lastReportedMs - milliseconds < 1000)
+            return;
+    }
+    m_lastReportedMs = milliseconds;
+    emit timeReported(TimeCode::fromMilliseconds(milliseconds, m_liveFramesPerSecond), title, m_liveChapter);
+}
+
+void VlcEngine::handleTitleChanged(int title)
+{
+    if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
+        return;
+    m_state.title = title;
+    if (title >= 1 && m_state.disc) {
+        m_state.titleSet = m_state.disc->titleSetOf(title);
+        m_liveFramesPerSecond = m_state.disc->framesPerSecond(m_state.titleSet);
+    }
+    if (title != kMenuTitle)
+        stopRewind();
+    if (title == kMenuTitle && m_titleMenuPending) {
+        m_titleMenuPending = false;
+        libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);
+    }
+    publish();
+}
+
+void VlcEngine::handleChapterChanged(int chapter)
+{
+    if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
+        return;
+    m_state.chapter = chapter;
+    publish();
+}
+
+void VlcEngine::handlePhase(EngineState::Phase phase)
+{
+    if (m_state.phase == EngineState::Phase::Idle)
+        return;
+    if (m_state.phase == EngineState::Phase::Stopped && phase != EngineState::Phase::Stopped)
+        return;
+    if (phase == EngineState::Phase::Stopped)
+        stopRewind();
+    if (phase == m_state.phase)
+        return;
+    m_state.phase = phase;
+    publish();
+}
+
+void VlcEngine::handleError()
+{
+    if (m_stopRequested)
+        return;
+    const bool opening = m_state.phase == EngineState::Phase::Opening;
+    const QString detail = lastEngineDetail();
+    fail(opening ? FailureText::unreadable(detail) : FailureText::playbackFailed(detail));
+}
+
+void VlcEngine::publish()
+{
+    emit stateChanged(m_state);
+}
+
+void VlcEngine::fail(const QString &description)
+{
+    stopRewind();
+    m_state.phase = EngineState::Phase::Stopped;
+    publish();
+    emit failed(description);
+}
+
+void VlcEngine::onVlcLog(void *data, int level, const libvlc_log_t *context, const char *format, va_list args)
+{
+    if (level < LIBVLC_WARNING)
+        return;
+    const char *module = nullptr;
+    const char *file = nullptr;
+    unsigned line = 0;
+    libvlc_log_get_context(context, &module, &file, &line);
+    // Only the disc modules' warnings and anyone's errors say why a disc fails.
+    if (level < LIBVLC_ERROR && !isDiscModule(module))
+        return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    auto *engine = static_cast<VlcEngine *>(data);
+    if (level < LIBVLC_ERROR && std::strcmp(text, kRefusedJump) == 0) {
+        QMetaObject::invokeMethod(engine, [engine] { engine->handleRefusedJump(); }, Qt::QueuedConnection);
+        return;
+    }
+    std::lock_guard lock(engine->m_detailMutex);
+    engine->m_lastDetail = QString::fromUtf8(text).trimmed();
+}
+
+void VlcEngine::expectRefusal(const QString &description)
+{
+    m_refusal = description;
+    m_refusalClock.start();
+}
+
+void VlcEngine::handleRefusedJump()
+{
+    // The disc would not go where the last command asked: tell the user, and
+    // play on where it is.
+    if (m_refusal.isEmpty() || !m_refusalClock.isValid() || m_refusalClock.elapsed() > kRefusalWindowMs)
+        return;
+    const QString description = std::exchange(m_refusal, QString());
+    m_titleMenuPending = false;
+    emit failed(description);
+}
+
+void VlcEngine::onDialogError(void *data, const char * /*title*/, const char *text)
+{
+    auto *engine = static_cast<VlcEngine *>(data);
+    std::lock_guard lock(engine->m_detailMutex);
+    if (engine->m_lastDetail.isEmpty() && text)
+        engine->m_lastDetail = QString::fromUtf8(text).trimmed();
+}
+
+QString VlcEngine::lastEngineDetail()
+{
+    std::lock_guard lock(m_detailMutex);
+    return m_lastDetail;
+}
+
+void VlcEngine::clearEngineDetail()
+{
+    std::lock_guard lock(m_detailMutex);
+    m_lastDetail.clear();
+}

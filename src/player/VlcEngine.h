@@ -1,0 +1,101 @@
+#pragma once
+
+#include "player/EngineState.h"
+#include "player/VlcHandles.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+
+class QTimer;
+
+// libVLC playing a DVD with its menus. The engine lives on a thread of its own:
+// every libVLC call is made there, so that nothing the disc does can hold up the
+// window. libVLC's events arrive on libVLC's threads; they are copied and handled
+// on the engine's thread, and what the window needs is sent on as signals.
+class VlcEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Navigation { Up, Down, Left, Right, Activate };
+    Q_ENUM(Navigation)
+
+    explicit VlcEngine(QStringList arguments, QObject *parent = nullptr);
+    ~VlcEngine() override;
+
+    // All of these run on the engine's thread.
+    void initialise();
+    void shutdown();
+    void setVideoWindow(quint32 window);
+    // Opens the disc at path, or the first disc found when path is empty, and plays it.
+    void open(const QString &path);
+    void resume();
+    void pause();
+    void stop();
+    void playForwards(double speed);
+    void playBackwards(double speed);
+    void nextChapter();
+    void previousChapter();
+    void showRootMenu();
+    void showTitleMenu();
+    void navigate(VlcEngine::Navigation direction);
+
+    // How far the built rewind steps back per step, and how often.
+    static constexpr int kRewindIntervalMs = 500;
+
+signals:
+    void stateChanged(const EngineState &state);
+    // The playing time of a title, at most once per shown second.
+    void timeReported(qint32 timeCode, int title, int chapter);
+    void failed(const QString &description);
+
+private:
+    static void onVlcEvent(const libvlc_event_t *event, void *data);
+    static void onVlcLog(void *data, int level, const libvlc_log_t *context, const char *format, va_list args);
+    static void onDialogError(void *data, const char *title, const char *text);
+
+    void handleTimeChanged(qint64 milliseconds);
+    void handleTitleChanged(int title);
+    void handleChapterChanged(int chapter);
+    void handlePhase(EngineState::Phase phase);
+    void handleError();
+    void handleRefusedJump();
+    void expectRefusal(const QString &description);
+    void rewindStep();
+    void stopRewind();
+    void publish();
+    void fail(const QString &description);
+    [[nodiscard]] QString lastEngineDetail();
+    void clearEngineDetail();
+
+    QStringList m_arguments;
+    Vlc::Instance m_instance;
+    Vlc::Player m_player;
+    Vlc::Media m_media;
+    quint32 m_window = 0;
+    EngineState m_state;
+    QTimer *m_rewindTimer = nullptr;
+    qint64 m_rewindPosition = 0;
+    double m_rewindSpeed = 0.0;
+    bool m_titleMenuPending = false;
+    bool m_stopRequested = false;
+    QString m_refusal; // what to tell the user if the disc refuses the last jump
+    QElapsedTimer m_refusalClock;
+
+    // Read on libVLC's threads by the time throttle.
+    std::atomic<int> m_liveTitle{-1};
+    std::atomic<int> m_liveChapter{-1};
+    std::atomic<int> m_liveFramesPerSecond{30};
+    std::atomic<bool> m_liveRewinding{false};
+    std::mutex m_timeMutex;
+    qint64 m_lastReportedMs = -1;
+
+    // The engine's last error messages, written on libVLC's threads.
+    std::mutex m_detailMutex;
+    QString m_lastDetail;
+};

@@ -1,0 +1,256 @@
+#include "window/FrmMain.h"
+
+#include "feedback/PopupPoll.h"
+#include "feedback/StatusLine.h"
+#include "player/CommandSet.h"
+#include "player/DvdPlayer.h"
+#include "window/AppIcon.h"
+#include "window/AppInfo.h"
+#include "window/ControlProperties.h"
+#include "window/Fonts.h"
+#include "window/ScreenMetrics.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+struct ButtonText {
+    const char *caption;
+    const char *toolTip;
+};
+
+// The button bar, by index: play, pause, stop, previous and next chapter,
+// rewind, fast forward, root menu, title menu.
+constexpr std::array<ButtonText, 9> kButtons = {{
+    {">", "再生"},
+    {"ll", "一時停止"},
+    {"\u25A1", "停止"},
+    {"l<", "前のチャプター"},
+    {">l", "次のチャプター"},
+    {"<<", "巻き戻し"},
+    {">>", "早送り"},
+    {"\u039E", "ルートメニュー"},
+    {"T", "タイトルメニュー"},
+}};
+
+// Buttons 7 and 8 have no font of their own and keep the toolkit's.
+constexpr int kFirstButtonWithDefaultFont = 7;
+
+constexpr char kHint[] = "右クリックでメニューが表示されます。";
+
+} // namespace
+
+FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent)
+    : QWidget(parent), m_boxes(boxes), m_kernel(kernel)
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setWindowTitle(AppInfo::title());
+    setWindowIcon(AppIcon::icon());
+
+    const double twipsX = ScreenMetrics::twipsPerPixelX(this);
+    const double twipsY = ScreenMetrics::twipsPerPixelY(this);
+    resize(qRound(kInitialClientWidthTwips / twipsX), qRound(kInitialClientHeightTwips / twipsY));
+
+    createControls(std::move(player));
+    createMenu();
+    wireHandlers();
+    FrmMain_Load();
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
+{
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kTimerInterval);
+
+    picScreen = new QFrame(this);
+    picScreen->setObjectName(QStringLiteral("picScreen"));
+    picScreen->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    picScreen->setFocusPolicy(Qt::StrongFocus);
+    picScreen->setAutoFillBackground(true);
+    picScreen->setBackgroundRole(QPalette::Shadow);
+    // Designed size; the first Resize lays it out for real.
+    picScreen->setGeometry(0, 0, width(), std::max(0, height() - WindowLayout::kBarHeight - 23));
+
+    MSWebDVD1 = player.release();
+    MSWebDVD1->setParent(picScreen);
+    MSWebDVD1->setObjectName(QStringLiteral("MSWebDVD1"));
+    MSWebDVD1->setGeometry(picScreen->contentsRect());
+    ControlProperties::markFontless(MSWebDVD1);
+
+    picPlayer = new QWidget(this);
+    picPlayer->setObjectName(QStringLiteral("picPlayer"));
+    picPlayer->setFocusPolicy(Qt::StrongFocus);
+
+    const QFont pGothic = Fonts::pGothic();
+    for (std::size_t index = 0; index < cmdPlayer.size(); ++index) {
+        auto *button = new QPushButton(QString::fromUtf8(kButtons[index].caption), picPlayer);
+        button->setObjectName(QStringLiteral("cmdPlayer_%1").arg(index));
+        button->setProperty("index", static_cast<int>(index));
+        button->setToolTip(QString::fromUtf8(kButtons[index].toolTip));
+        if (static_cast<int>(index) < kFirstButtonWithDefaultFont)
+            button->setFont(pGothic);
+        cmdPlayer[index] = button;
+    }
+
+    Label1 = new QLabel(QString::fromUtf8(kHint), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAutoFillBackground(false);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setFont(pGothic);
+
+    // Tab order: the status line, the video panel, the picture, the bar, then
+    // the buttons from the title-menu side back to play, and the title menu last.
+    const std::array<QWidget *, 13> tabOrder = {
+        Label1,      picScreen,   MSWebDVD1,   picPlayer,   cmdPlayer[7], cmdPlayer[6], cmdPlayer[5],
+        cmdPlayer[4], cmdPlayer[3], cmdPlayer[2], cmdPlayer[1], cmdPlayer[0], cmdPlayer[8],
+    };
+    for (std::size_t index = 1; index < tabOrder.size(); ++index)
+        setTabOrder(tabOrder[index - 1], tabOrder[index]);
+
+    m_layout.form = this;
+    m_layout.screen = picScreen;
+    m_layout.player = MSWebDVD1;
+    m_layout.buttonBar = picPlayer;
+    m_layout.status = Label1;
+    std::copy(cmdPlayer.begin(), cmdPlayer.end(), m_layout.buttons.begin());
+}
+
+void FrmMain::createMenu()
+{
+    Mnu_File = new QMenu(QStringLiteral("ファイル(&F)"), this);
+    Mnu_File->setObjectName(QStringLiteral("Mnu_File"));
+
+    int separators = 0;
+    const auto item = [this](const char *name, const char *caption) {
+        QAction *action = Mnu_File->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    const auto separator = [this, &separators] {
+        Mnu_File->addSeparator()->setObjectName(QStringLiteral("sep%1").arg(++separators, 2, 10, QLatin1Char('0')));
+    };
+
+    item("Mnu_File_Play", "再生(&S)");
+    item("Mnu_File_Pause", "一時停止(&K)");
+    item("Mnu_File_Stop", "停止(&E)");
+    separator();
+    item("Mnu_File_Next_Chapter", "次のチャプター(&>)");
+    item("Mnu_File_Prev_Chapter", "前のチャプター(&<)");
+    item("Mnu_File_Skip", "早送り(&N)");
+    item("Mnu_File_Back", "巻き戻し(&B)");
+    separator();
+    item("Mnu_File_Root_Menu", "ルートメニュー(&R)");
+    item("Mnu_File_Menu", "タイトルメニュー(&T)");
+    separator();
+    Mnu_File_Fullscreen = item("Mnu_File_Fullscreen", "フルスクリーン表示(&F)");
+    Mnu_File_Fullscreen->setCheckable(true);
+    Mnu_File_Fullscreen->setChecked(false);
+    separator();
+    item("Mnu_File_Help", "トピックの検索(&H) ...")->setEnabled(false);
+    item("Mnu_File_About", "バージョン情報(&A)");
+    separator();
+    item("Mnu_File_Exit", "Lumbrel の終了(&X)");
+
+    // The window's control order, which the start-up font pass walks.
+    m_layout.allControls = {Timer1, picScreen, MSWebDVD1, picPlayer};
+    for (QPushButton *button : cmdPlayer)
+        m_layout.allControls.append(button);
+    m_layout.allControls.append(Label1);
+    m_layout.allControls.append(Mnu_File);
+    for (QAction *action : Mnu_File->actions())
+        m_layout.allControls.append(action);
+}
+
+void FrmMain::wireHandlers()
+{
+    m_commands = new CommandSet(*MSWebDVD1, m_boxes, *Mnu_File_Fullscreen,
+                                [this] {
+                                    close();
+                                    QCoreApplication::quit();
+                                },
+                                this);
+    m_popupPoll = std::make_unique<PopupPoll>(m_kernel, *this, *Mnu_File_Fullscreen, [this] { showPopupMenu(); });
+    m_statusLine = std::make_unique<StatusLine>(*MSWebDVD1, *Label1);
+
+    for (QPushButton *button : cmdPlayer) {
+        const auto index = static_cast<qint16>(button->property("index").toInt());
+        connect(button, &QPushButton::clicked, m_commands, [this, index] { m_commands->cmdPlayer_Click(index); });
+    }
+
+    const auto menuItem = [this](const char *name, void (CommandSet::*handler)()) {
+        auto *action = Mnu_File->findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        connect(action, &QAction::triggered, m_commands, handler);
+    };
+    menuItem("Mnu_File_Play", &CommandSet::Mnu_File_Play_Click);
+    menuItem("Mnu_File_Pause", &CommandSet::Mnu_File_Pause_Click);
+    menuItem("Mnu_File_Stop", &CommandSet::Mnu_File_Stop_Click);
+    menuItem("Mnu_File_Next_Chapter", &CommandSet::Mnu_File_Next_Chapter_Click);
+    menuItem("Mnu_File_Prev_Chapter", &CommandSet::Mnu_File_Prev_Chapter_Click);
+    menuItem("Mnu_File_Skip", &CommandSet::Mnu_File_Skip_Click);
+    menuItem("Mnu_File_Back", &CommandSet::Mnu_File_Back_Click);
+    menuItem("Mnu_File_Root_Menu", &CommandSet::Mnu_File_Root_Menu_Click);
+    menuItem("Mnu_File_Menu", &CommandSet::Mnu_File_Menu_Click);
+    menuItem("Mnu_File_Fullscreen", &CommandSet::Mnu_File_Fullscreen_Click);
+    menuItem("Mnu_File_About", &CommandSet::Mnu_File_About_Click);
+    menuItem("Mnu_File_Exit", &CommandSet::Mnu_File_Exit_Click);
+
+    connect(MSWebDVD1, &DvdPlayer::DVDNotify, this,
+            [this](qint32 code, const QVariant &param1, const QVariant &param2) {
+                m_statusLine->MSWebDVD1_DVDNotify(code, param1, param2);
+            });
+    connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
+
+    connect(Timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
+    Timer1->start();
+}
+
+void FrmMain::FrmMain_Load()
+{
+    WindowLayout::InitLayout(m_layout, ScreenMetrics::twipsPerPixelX(this));
+}
+
+void FrmMain::FrmMain_Resize()
+{
+    WindowLayout::ResizeLayout(m_layout);
+}
+
+void FrmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FrmMain_Resize();
+}
+
+void FrmMain::Timer1_Timer()
+{
+    m_popupPoll->PopupPoll_Tick();
+}
+
+void FrmMain::showPopupMenu()
+{
+    Mnu_File->exec(QCursor::pos());
+}
+
+void FrmMain::centreOnScreen()
+{
+    const QScreen *target = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!target)
+        return;
+    const QRect available = target->availableGeometry();
+    const QRect frame = frameGeometry();
+    move(available.center() - QPoint(frame.width(), frame.height()) / 2);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "window/WindowLayout.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class CommandSet;
+class DvdPlayer;
+class Kernel;
+class MessageBoxes;
+class PopupPoll;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class StatusLine;
+
+// The program's one window: the video panel with the DVD picture, the button
+// bar, the status line and the command menu, which is shown only as a popup.
+class FrmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The window takes the DVD component in as its control MSWebDVD1.
+    FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    // Initial client area, in twips: 311 × 258 pixels at 15 twips per pixel.
+    static constexpr double kInitialClientWidthTwips = 4668.0;
+    static constexpr double kInitialClientHeightTwips = 3876.0;
+    static constexpr int kTimerInterval = 100;
+
+    [[nodiscard]] DvdPlayer &player() const { return *MSWebDVD1; }
+    [[nodiscard]] CommandSet &commands() const { return *m_commands; }
+    [[nodiscard]] QMenu &menu() const { return *Mnu_File; }
+    [[nodiscard]] const LayoutControls &layoutControls() const { return m_layout; }
+
+    // Places the window in the centre of the screen it is on, by its frame.
+    void centreOnScreen();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createControls(std::unique_ptr<DvdPlayer> player);
+    void createMenu();
+    void wireHandlers();
+    void FrmMain_Load();
+    void FrmMain_Resize();
+    void Timer1_Timer();
+    void showPopupMenu();
+
+    QTimer *Timer1 = nullptr;
+    QFrame *picScreen = nullptr;
+    DvdPlayer *MSWebDVD1 = nullptr;
+    QWidget *picPlayer = nullptr;
+    std::array<QPushButton *, 9> cmdPlayer{};
+    QLabel *Label1 = nullptr;
+    QMenu *Mnu_File = nullptr;
+    QAction *Mnu_File_Fullscreen = nullptr;
+
+    MessageBoxes &m_boxes;
+    Kernel &m_kernel;
+    LayoutControls m_layout;
+    CommandSet *m_commands = nullptr;
+    std::unique_ptr<PopupPoll> m_popupPoll;
+    std::unique_ptr<StatusLine> m_statusLine;
+};
