@@ -12,9 +12,14 @@ std::optional<QString> pathFromArgument(const QString &argument)
         return std::nullopt;
     if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
         const QUrl url(argument, QUrl::StrictMode);
-        if (!url.isValid() || !url.isLocalFile() || (!url.host().isEmpty() && url.host() != QLatin1String("localhost")))
+        if (!url.isValid() || !url.isLocalFile())
             return std::nullopt;
-        return QDir::cleanPath(url.toLocalFile());
+        if (url.host().isEmpty())
+            return QDir::cleanPath(url.toLocalFile());
+        // A host other than this machine's own is not a place here.
+        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        return QDir::cleanPath(url.path(QUrl::FullyDecoded));
     }
     // Anything else with a scheme ("http://…") is not a place on this machine.
     const QUrl url(argument);

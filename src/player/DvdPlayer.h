@@ -58,7 +58,9 @@ class DvdPlayer : public QWidget
     Q_OBJECT
 
 public:
-    explicit DvdPlayer(QWidget *parent = nullptr) : QWidget(parent) {}
+    // The picture takes the focus, by Tab or by a click, so that keys can
+    // steer the disc's menus.
+    explicit DvdPlayer(QWidget *parent = nullptr) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
     ~DvdPlayer() override = default;
 
     virtual void Play() = 0;

@@ -44,7 +44,6 @@ VlcDvdPlayer::VlcDvdPlayer(Settings settings, QWidget *parent)
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
 
     qRegisterMetaType<EngineState>();
     m_engine = new VlcEngine(baseEngineArguments() + settings.engineArguments);

@@ -121,6 +121,9 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     };
     for (std::size_t index = 1; index < tabOrder.size(); ++index)
         setTabOrder(tabOrder[index - 1], tabOrder[index]);
+    // The picture starts with the focus, so that the arrow keys and Enter
+    // steer the disc's menus at once.
+    MSWebDVD1->setFocus(Qt::OtherFocusReason);
 
     m_layout.form = this;
     m_layout.screen = picScreen;
@@ -205,7 +208,12 @@ void FrmMain::wireHandlers()
     menuItem("Mnu_File_Back", &CommandSet::Mnu_File_Back_Click);
     menuItem("Mnu_File_Root_Menu", &CommandSet::Mnu_File_Root_Menu_Click);
     menuItem("Mnu_File_Menu", &CommandSet::Mnu_File_Menu_Click);
-    menuItem("Mnu_File_Fullscreen", &CommandSet::Mnu_File_Fullscreen_Click);
+    // Qt switches a checkable item's mark before it reports the click; the
+    // full-screen command switches it itself, in its own order.
+    connect(Mnu_File_Fullscreen, &QAction::triggered, m_commands, [this] {
+        Mnu_File_Fullscreen->setChecked(!Mnu_File_Fullscreen->isChecked());
+        m_commands->Mnu_File_Fullscreen_Click();
+    });
     menuItem("Mnu_File_About", &CommandSet::Mnu_File_About_Click);
     menuItem("Mnu_File_Exit", &CommandSet::Mnu_File_Exit_Click);
 

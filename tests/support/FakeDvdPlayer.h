@@ -1,0 +1,50 @@
+#pragma once
+
+#include "player/DvdPlayer.h"
+
+#include <QHash>
+#include <QStringList>
+
+// A DVD component for tests: records every call by name and arguments, and
+// fails the operations it has been told to fail with the given text.
+class FakeDvdPlayer final : public DvdPlayer
+{
+    Q_OBJECT
+
+public:
+    explicit FakeDvdPlayer(QWidget *parent = nullptr) : DvdPlayer(parent) {}
+
+    // Calls so far, e.g. "PlayForwards(3,false)" or "FullScreenMode=true".
+    QStringList calls;
+    // Operation name ("Play", "FullScreenMode", "setFullScreenMode", ...) to failure text.
+    QHash<QString, QString> failures;
+    bool fullScreen = false;
+    qint32 chapter = 1;
+
+    void Play() override { record(QStringLiteral("Play")); }
+    void Pause() override { record(QStringLiteral("Pause")); }
+    void Stop() override { record(QStringLiteral("Stop")); }
+    void PlayBackwards(double speed, bool flag) override;
+    void PlayForwards(double speed, bool flag) override;
+    void ShowMenu(qint32 menuId) override;
+    [[nodiscard]] bool FullScreenMode() const override;
+    void setFullScreenMode(bool value) override;
+    void PlayNextChapter() override { record(QStringLiteral("PlayNextChapter")); }
+    void PlayPrevChapter() override { record(QStringLiteral("PlayPrevChapter")); }
+    [[nodiscard]] qint32 CurrentChapter() const override;
+    [[nodiscard]] QString DVDTimeCode2bstr(qint32 timeCode) const override;
+
+    // Sends DVDNotify as the component would.
+    void notify(qint32 code, const QVariant &param1, const QVariant &param2 = {})
+    {
+        emit DVDNotify(code, param1, param2);
+    }
+    void failLater(const QString &description) { emit CommandFailed(description); }
+
+    // What DVDTimeCode2bstr answers.
+    QString timeText = QStringLiteral("01:02:03:04");
+
+private:
+    void record(const QString &call, const QString &operation = {});
+    void check(const QString &operation) const;
+};

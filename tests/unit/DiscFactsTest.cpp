@@ -1,0 +1,121 @@
+#include "QtPrinters.h"
+#include "player/DiscInfo.h"
+#include "player/DiscLocator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+const QString kDiscs = QStringLiteral(LUMBREL_TEST_DISCS);
+
+TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
+{
+    for (const QString &path : {kDiscs + "/folder", kDiscs + "/folder/VIDEO_TS", kDiscs + "/lumbrel-demo.iso"}) {
+        QString error;
+        const std::optional<DiscInfo> info = DiscInfo::read(path, &error);
+        ASSERT_TRUE(info.has_value()) << path.toStdString() << ": " << error.toStdString();
+        ASSERT_EQ(info->titles.size(), 1);
+        EXPECT_EQ(info->chapterCount(1), 4);
+        EXPECT_EQ(info->titleSetOf(1), 1);
+        EXPECT_TRUE(info->hasTitleMenu);
+        EXPECT_TRUE(info->titleSetHasRootMenu(1));
+        EXPECT_FALSE(info->titleSetHasRootMenu(2));
+        EXPECT_EQ(info->framesPerSecond(1), 30);
+        EXPECT_FALSE(info->scrambled);
+    }
+}
+
+TEST(DiscInfo, DamagedOrMissingDiscFailsWithAReason)
+{
+    for (const QString &path : {kDiscs + "/damaged", kDiscs + "/no-such-disc"}) {
+        QString error;
+        EXPECT_FALSE(DiscInfo::read(path, &error).has_value()) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+    }
+}
+
+TEST(DiscInfo, TellsScrambledSectorsByTheirPesFlags)
+{
+    struct Row {
+        unsigned char stream;
+        unsigned char flags;
+        bool scrambled;
+    };
+    const Row rows[] = {
+        {0xE0, 0x81, false}, // video, clear
+        {0xE0, 0xB1, true},  // video, scrambled
+        {0xBD, 0x91, true},  // private stream 1 (AC-3 audio), scrambled
+        {0xC0, 0xA1, true},  // MPEG audio, scrambled
+        {0xBF, 0xB1, false}, // private stream 2 (navigation) is never scrambled
+    };
+    for (const Row &row : rows) {
+        std::array<unsigned char, 2048> sector{};
+        sector[2] = 1;
+        sector[3] = 0xBA;
+        sector[16] = 1;
+        sector[17] = row.stream;
+        sector[20] = row.flags;
+        EXPECT_EQ(DiscInfo::sectorIsScrambled(sector.data()), row.scrambled) << int(row.stream);
+    }
+    std::array<unsigned char, 2048> noPack{};
+    noPack[20] = 0x30;
+    EXPECT_FALSE(DiscInfo::sectorIsScrambled(noPack.data()));
+}
+
+TEST(DiscLocator, ReadsDriveNamesAndMountPoints)
+{
+    const QByteArray info = "CD-ROM information, Id: cdrom.c 3.20 2003/12/17\n\n"
+                            "drive name:\t\tsr1\tsr0\ndrive speed:\t\t24\t24\n";
+    EXPECT_EQ(DiscLocator::driveNames(info), (QStringList{"sr1", "sr0"}));
+    EXPECT_TRUE(DiscLocator::driveNames("").isEmpty());
+
+    const QByteArray mounts = "proc /proc proc rw 0 0\n"
+                              "/dev/sr0 /media/user/MY\\040DISC udf ro 0 0\n"
+                              "server:/x /net/x nfs4 rw 0 0\n"
+                              "/dev/sdb1 /media/stick vfat rw 0 0\n";
+    EXPECT_EQ(DiscLocator::localMountPoints(mounts), (QStringList{"/media/user/MY DISC", "/media/stick"}));
+}
+
+TEST(DiscLocator, OffersDrivesWithADiscFirstThenDvdFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString mountWithDisc = dir.filePath(QStringLiteral("with disc"));
+    const QString mountWithout = dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir().mkpath(mountWithDisc + "/VIDEO_TS"));
+    ASSERT_TRUE(QDir().mkpath(mountWithout));
+
+    QFile info(dir.filePath(QStringLiteral("cdrom-info")));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write("drive name:\t\tsr1\tsr0\n");
+    info.close();
+    QFile mounts(dir.filePath(QStringLiteral("mounts")));
+    ASSERT_TRUE(mounts.open(QIODevice::WriteOnly));
+    mounts.write("/dev/a " + QFile::encodeName(mountWithout) + " ext4 rw 0 0\n");
+    mounts.write("/dev/b " + QFile::encodeName(mountWithDisc).replace(" ", "\\040") + " ext4 rw 0 0\n");
+    mounts.close();
+
+    DiscLocator::Sources sources;
+    sources.cdromInfoPath = info.fileName();
+    sources.mountsPath = mounts.fileName();
+    sources.deviceDirectory = QStringLiteral("/dev");
+    QStringList asked;
+    sources.driveHoldsDisc = [&asked](const QString &device) {
+        asked.append(device);
+        return device == QLatin1String("/dev/sr1");
+    };
+    EXPECT_EQ(DiscLocator(sources).candidates(), (QStringList{"/dev/sr1", mountWithDisc}));
+    EXPECT_EQ(asked, (QStringList{"/dev/sr0", "/dev/sr1"}));
+
+    sources.driveHoldsDisc = [](const QString &) { return false; };
+    sources.mountsPath = dir.filePath(QStringLiteral("absent"));
+    EXPECT_TRUE(DiscLocator(sources).candidates().isEmpty());
+}
+
+} // namespace
