@@ -385,13 +385,14 @@ void VlcEngine::handleTitleChanged(int title)
 {
     if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
         return;
+    // libVLC repeats the title on seeks; only a real change ends a rewind.
+    if (title != m_state.title)
+        stopRewind();
     m_state.title = title;
     if (title >= 1 && m_state.disc) {
         m_state.titleSet = m_state.disc->titleSetOf(title);
         m_liveFramesPerSecond = m_state.disc->framesPerSecond(m_state.titleSet);
     }
-    if (title != kMenuTitle)
-        stopRewind();
     if (title == kMenuTitle && m_titleMenuPending) {
         m_titleMenuPending = false;
         libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);

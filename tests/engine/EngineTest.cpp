@@ -1,2 +1,371 @@
+#include "FakeKernel.h"
+#include "QtPrinters.h"
+#include "RecordingMessageBoxes.h"
+
+#include "player/VlcDvdPlayer.h"
+#include "window/FrmMain.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
 #include <gtest/gtest.h>
-TEST(Engine, Placeholder) {}
+
+#include <X11/Xlib.h>
+
+#include <optional>
+
+namespace {
+
+const QString kDiscs = QStringLiteral(LUMBREL_TEST_DISCS);
+constexpr int kOpenTimeoutMs = 15000;
+constexpr int kStepTimeoutMs = 8000;
+
+// What the authored disc shows, told apart by the colour of the picture's
+// lower edge, where neither menu has buttons.
+enum class Picture { Unknown, Black, TitleMenu, RootMenu, Chapter1, Chapter2, Chapter3, Chapter4 };
+
+const char *name(Picture picture)
+{
+    static const char *names[] = {"unknown", "black", "title menu", "root menu",
+                                  "chapter 1", "chapter 2", "chapter 3", "chapter 4"};
+    return names[static_cast<int>(picture)];
+}
+
+Picture classify(QColor colour)
+{
+    struct Known {
+        Picture picture;
+        QRgb rgb;
+    };
+    static const Known known[] = {
+        {Picture::Black, 0x000000},    {Picture::TitleMenu, 0x1040a0}, {Picture::RootMenu, 0x108040},
+        {Picture::Chapter1, 0x803030}, {Picture::Chapter2, 0x306030},  {Picture::Chapter3, 0x303080},
+        {Picture::Chapter4, 0x807020},
+    };
+    Picture best = Picture::Unknown;
+    int bestDistance = 40 * 40 * 3;
+    for (const Known &candidate : known) {
+        const QColor c(candidate.rgb);
+        const int dr = c.red() - colour.red(), dg = c.green() - colour.green(), db = c.blue() - colour.blue();
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = candidate.picture;
+        }
+    }
+    return best;
+}
+
+struct EngineFixture {
+    RecordingMessageBoxes boxes;
+    FakeKernel kernel; // never in front: the right-click poll stays out of the way
+    VlcDvdPlayer *player = nullptr;
+    std::unique_ptr<FrmMain> window;
+    std::optional<qint32> lastTime;
+    int timeReports = 0;
+
+    explicit EngineFixture(const QString &disc = kDiscs + "/folder")
+    {
+        VlcDvdPlayer::Settings settings;
+        settings.engineArguments = {QStringLiteral("--aout=adummy")};
+        settings.discPath = disc;
+        auto real = std::make_unique<VlcDvdPlayer>(settings);
+        player = real.get();
+        window = std::make_unique<FrmMain>(std::move(real), boxes, kernel);
+        window->resize(480, 420);
+        window->show();
+        QObject::connect(player, &DvdPlayer::DVDNotify, [this](qint32 code, const QVariant &param1, const QVariant &) {
+            if (code == 282) {
+                lastTime = param1.toInt();
+                ++timeReports;
+            }
+        });
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    [[nodiscard]] Picture picture() const
+    {
+        if (!player->videoWindow())
+            return Picture::Unknown;
+        const QSize size = player->size();
+        // The picture is 4:3, centred in the widget.
+        const int pictureHeight = std::min(size.height(), size.width() * 3 / 4);
+        const int top = (size.height() - pictureHeight) / 2;
+        const QPoint sample(size.width() / 2, top + pictureHeight * 96 / 100);
+        const QImage image = QGuiApplication::primaryScreen()
+                                 ->grabWindow(player->videoWindow(), sample.x() - 2, sample.y() - 2, 5, 5)
+                                 .toImage();
+        if (image.isNull())
+            return Picture::Unknown;
+        return classify(image.pixelColor(2, 2));
+    }
+
+    [[nodiscard]] bool waitForPicture(Picture expected, int timeout = kStepTimeoutMs) const
+    {
+        const bool shown = QTest::qWaitFor([&] { return picture() == expected; }, timeout);
+        if (!shown)
+            ADD_FAILURE() << "expected " << name(expected) << ", picture shows " << name(picture());
+        return shown;
+    }
+
+    [[nodiscard]] int seconds() const
+    {
+        if (!lastTime)
+            return -1;
+        const auto code = static_cast<quint32>(*lastTime);
+        return static_cast<int>((code & 0xFF) * 3600 + ((code >> 8) & 0xFF) * 60 + ((code >> 16) & 0xFF));
+    }
+
+    [[nodiscard]] QString status() const { return window->findChild<QLabel *>(QStringLiteral("Label1"))->text(); }
+
+    void click(int index) { window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_%1").arg(index))->click(); }
+
+    // Plays the disc and goes from its title menu into the title.
+    void playIntoTitle()
+    {
+        click(0);
+        ASSERT_TRUE(waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+        player->setFocus();
+        QTest::keyClick(player, Qt::Key_Return);
+        ASSERT_TRUE(waitForPicture(Picture::Chapter1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timeReports > 0; }, kStepTimeoutMs));
+    }
+};
+
+TEST(Engine, PlayReachesTheTitleMenuAndEnterStartsTheTitle)
+{
+    EngineFixture fixture;
+    fixture.playIntoTitle();
+    EXPECT_EQ(fixture.player->CurrentChapter(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.status().startsWith(" [ Chapter.1 - 00:00:0"); }, kStepTimeoutMs))
+        << fixture.status().toStdString();
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+TEST(Engine, ArrowKeysMoveBetweenMenuButtons)
+{
+    EngineFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    fixture.player->setFocus();
+    QTest::keyClick(fixture.player, Qt::Key_Down);
+    QTest::keyClick(fixture.player, Qt::Key_Return);
+    // The second button of the title menu leads to the root menu.
+    EXPECT_TRUE(fixture.waitForPicture(Picture::RootMenu));
+}
+
+TEST(Engine, MouseClickOnAMenuButtonIsTakenByTheDisc)
+{
+    EngineFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    // The "Chapters" button spans 196..524 × 236..300 of the 720 × 480 menu.
+    const QSize size = fixture.player->size();
+    const int pictureHeight = std::min(size.height(), size.width() * 3 / 4);
+    const int pictureWidth = pictureHeight * 4 / 3;
+    const QPoint inPicture((size.width() - pictureWidth) / 2 + pictureWidth * 360 / 720,
+                           (size.height() - pictureHeight) / 2 + pictureHeight * 268 / 480);
+    const QPoint global = fixture.player->mapToGlobal(inPicture);
+    const int moved = QProcess::execute(QStringLiteral("xdotool"),
+                                        {QStringLiteral("mousemove"), QString::number(global.x()),
+                                         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_EQ(moved, 0);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::RootMenu));
+}
+
+TEST(Engine, NextAndPreviousChapterMoveTheChapter)
+{
+    EngineFixture fixture;
+    fixture.playIntoTitle();
+
+    fixture.click(4);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->CurrentChapter() == 2; }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.status().startsWith(" [ Chapter.2 - 00:00:1"); }, kStepTimeoutMs))
+        << fixture.status().toStdString();
+
+    fixture.click(4);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter3));
+    fixture.click(3);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter2));
+    EXPECT_EQ(fixture.player->CurrentChapter(), 2);
+    fixture.click(3);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter1));
+
+    // On the first chapter, previous starts it again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= 2; }, kStepTimeoutMs));
+    fixture.click(3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() == 0; }, kStepTimeoutMs)) << fixture.seconds();
+    EXPECT_EQ(fixture.player->CurrentChapter(), 1);
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+TEST(Engine, NextChapterOnTheLastChapterIsRefusedWithAText)
+{
+    EngineFixture fixture;
+    fixture.playIntoTitle();
+    for (int step = 2; step <= 4; ++step) {
+        fixture.click(4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->CurrentChapter() == step; }, kStepTimeoutMs));
+    }
+    fixture.click(4);
+    ASSERT_EQ(fixture.boxes.boxes.size(), 1);
+    EXPECT_EQ(fixture.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
+    EXPECT_FALSE(fixture.boxes.boxes[0].text.isEmpty());
+    EXPECT_EQ(fixture.player->CurrentChapter(), 4);
+}
+
+TEST(Engine, FastForwardAndRewindMoveTheTimeTheRightWay)
+{
+    EngineFixture fixture;
+    fixture.playIntoTitle();
+    fixture.click(4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= 10; }, kStepTimeoutMs));
+
+    // Fast forward: six seconds of disc time in far less than six seconds.
+    fixture.click(6);
+    const int start = fixture.seconds();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= start + 6; }, kStepTimeoutMs));
+    EXPECT_LT(clock.elapsed(), 4500) << "6 s of disc time took " << clock.elapsed() << " ms";
+
+    // Rewind: the time runs back, several seconds of it.
+    fixture.click(5);
+    const int rewindFrom = fixture.seconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() <= rewindFrom - 4; }, kStepTimeoutMs))
+        << "from " << rewindFrom << " to " << fixture.seconds();
+
+    // Play goes back to normal speed, forwards.
+    fixture.click(0);
+    const int resumed = fixture.seconds();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= resumed + 2; }, kStepTimeoutMs));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+TEST(Engine, RootAndTitleMenuShowTwoDifferentMenus)
+{
+    EngineFixture fixture;
+    fixture.playIntoTitle();
+    fixture.click(7);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::RootMenu));
+    fixture.click(8);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+    fixture.click(7);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::RootMenu));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+
+    // In a menu there is no chapter to step to.
+    fixture.click(4);
+    ASSERT_EQ(fixture.boxes.boxes.size(), 1);
+    EXPECT_EQ(fixture.boxes.boxes[0].kind, QStringLiteral("warning"));
+}
+
+TEST(Engine, TitleMenuFromTheTitleGoesStraightThere)
+{
+    EngineFixture fixture;
+    fixture.playIntoTitle();
+    fixture.click(8);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+}
+
+TEST(Engine, StopEndsPlaybackAndKeepsTheStatusLine)
+{
+    EngineFixture fixture;
+    fixture.playIntoTitle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.status().startsWith(" [ Chapter.1"); }, kStepTimeoutMs));
+    fixture.click(2);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.player->engineState().phase == EngineState::Phase::Stopped; }, kStepTimeoutMs));
+    const QString last = fixture.status();
+    const int reports = fixture.timeReports;
+    EXPECT_THROW((void)fixture.player->CurrentChapter(), DvdError);
+    QTest::qWait(1500); // playback would have reported a new second by now
+    EXPECT_EQ(fixture.timeReports, reports);
+    EXPECT_EQ(fixture.status(), last);
+
+    // Play starts the disc again.
+    fixture.click(0);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+}
+
+TEST(Engine, PlaysTheIsoImage)
+{
+    EngineFixture fixture(kDiscs + "/lumbrel-demo.iso");
+    fixture.click(0);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+}
+
+TEST(Engine, DamagedOrMissingDiscFailsWithAText)
+{
+    struct Row {
+        QString disc;
+        QString expected;
+    };
+    const Row rows[] = {
+        {kDiscs + "/damaged", QStringLiteral("ディスクを読み取れません")},
+        {kDiscs + "/no-such-disc", QStringLiteral("見つかりません")},
+    };
+    for (const Row &row : rows) {
+        EngineFixture fixture(row.disc);
+        fixture.click(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.boxes.boxes.isEmpty(); }, kOpenTimeoutMs))
+            << row.disc.toStdString();
+        EXPECT_EQ(fixture.boxes.boxes.size(), 1);
+        EXPECT_EQ(fixture.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
+        EXPECT_TRUE(fixture.boxes.boxes[0].text.contains(row.expected)) << fixture.boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+    }
+}
+
+TEST(Engine, FullScreenShowsThePictureAloneAndEscLeavesIt)
+{
+    EngineFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+
+    QAction *item = fixture.window->menu().findChild<QAction *>(QStringLiteral("Mnu_File_Fullscreen"));
+    item->trigger();
+    ASSERT_TRUE(item->isChecked());
+    QWidget *fullScreen = fixture.player->fullScreenWindow();
+    ASSERT_NE(fullScreen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fullScreen));
+    EXPECT_TRUE(fullScreen->isFullScreen());
+    EXPECT_EQ(fullScreen->screen(), fixture.window->screen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fullScreen->geometry() == fullScreen->screen()->geometry(); },
+                                kStepTimeoutMs));
+
+    // The picture has moved into the full-screen window and fills it.
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, fixture.player->videoWindow(), &root, &parent, &children, &count);
+    if (children)
+        XFree(children);
+    EXPECT_EQ(parent, static_cast<Window>(fullScreen->winId()));
+    XWindowAttributes attributes{};
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        XGetWindowAttributes(display, fixture.player->videoWindow(), &attributes);
+        return QSize(attributes.width, attributes.height) == fullScreen->size() * fullScreen->devicePixelRatio();
+    }, kStepTimeoutMs));
+    XCloseDisplay(display);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+
+    // Esc: the picture goes back into the window; the check mark stays on.
+    QTest::keyClick(fullScreen, Qt::Key_Escape);
+    EXPECT_FALSE(fixture.player->FullScreenMode());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen->isVisible(); }, kStepTimeoutMs));
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lumbrel needs to build, run and test (with sudo
+# when not root; only what is missing), then configures and builds it.
+#   setup.sh [--tests]
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$here/build"
+
+packages=(
+  # build
+  g++ cmake ninja-build pkg-config qt6-base-dev libvlc-dev libdvdread-dev libx11-dev libxi-dev
+  # run: Qt's X11 platform, libVLC's DVD and X11 video plugins, Japanese fonts
+  qt6-qpa-plugins vlc-plugin-base vlc-plugin-video-output fonts-ipafont-gothic
+  # the demo disc
+  ffmpeg dvdauthor genisoimage fonts-dejavu-core
+)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(libgtest-dev xvfb xauth openbox xdotool x11-utils desktop-file-utils appstream)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]})); then
+  sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+testing=OFF
+if [[ "${1:-}" == "--tests" ]]; then testing=ON; fi
+cmake -S "$here" -B "$build" -G Ninja -DBUILD_TESTING="$testing" >/dev/null
+cmake --build "$build"
