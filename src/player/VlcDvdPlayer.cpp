@@ -5,8 +5,10 @@
 #include "player/TimeCode.h"
 #include "player/VideoSurface.h"
 #include "player/VlcEngine.h"
+#include "player/X11ButtonWatcher.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -63,6 +65,7 @@ VlcDvdPlayer::~VlcDvdPlayer()
     QMetaObject::invokeMethod(m_engine, [engine = m_engine] { engine->shutdown(); }, Qt::BlockingQueuedConnection);
     m_engineThread.quit();
     m_engineThread.wait();
+    m_buttons.reset();
     m_surface.reset();
 }
 
@@ -79,6 +82,11 @@ void VlcDvdPlayer::ensureSurface()
     m_surface = VideoSurface::create(static_cast<unsigned long>(winId()), size() * devicePixelRatio());
     if (!m_surface)
         return;
+    // libVLC takes the clicks on the picture; the X server tells them here
+    // too, for the focus and for a double click in full screen.
+    m_buttons = X11ButtonWatcher::create();
+    if (m_buttons)
+        connect(m_buttons.get(), &X11ButtonWatcher::pressed, this, &VlcDvdPlayer::onPointerPressed);
     const auto window = static_cast<quint32>(m_surface->window());
     post([window](VlcEngine *engine) { engine->setVideoWindow(window); });
 }
@@ -91,6 +99,38 @@ unsigned long VlcDvdPlayer::videoWindow() const
 QWidget *VlcDvdPlayer::fullScreenWindow() const
 {
     return m_fullScreen.get();
+}
+
+void VlcDvdPlayer::onPointerPressed(int button)
+{
+    constexpr int kLeftButton = 1;
+    if (button != kLeftButton || !m_buttons)
+        return;
+    const auto pointer = m_buttons->pointer();
+    if (!pointer)
+        return;
+    const QScreen *screen = window()->screen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    const QPoint position(qRound(pointer->position.x() / ratio), qRound(pointer->position.y() / ratio));
+
+    if (m_fullScreenMode && m_fullScreen && m_fullScreen->isActiveWindow()
+        && m_fullScreen->geometry().contains(position)) {
+        const bool doubleClick = m_lastLeftPress.isValid()
+                                 && m_lastLeftPress.elapsed() <= QApplication::doubleClickInterval()
+                                 && (position - m_lastLeftPressPosition).manhattanLength()
+                                        <= QApplication::startDragDistance();
+        m_lastLeftPress.start();
+        m_lastLeftPressPosition = position;
+        if (doubleClick) {
+            m_lastLeftPress.invalidate();
+            leaveFullScreen();
+        }
+        return;
+    }
+    // A click on the picture gives it the focus, for the keys.
+    if (!m_fullScreenMode && window()->isActiveWindow() && isVisible()
+        && QRect(mapToGlobal(QPoint(0, 0)), size()).contains(position))
+        setFocus(Qt::MouseFocusReason);
 }
 
 void VlcDvdPlayer::showEvent(QShowEvent *event)

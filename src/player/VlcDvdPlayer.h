@@ -3,6 +3,8 @@
 #include "player/DvdPlayer.h"
 #include "player/EngineState.h"
 
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QStringList>
 #include <QThread>
 
@@ -11,6 +13,7 @@
 class FullScreenWindow;
 class VideoSurface;
 class VlcEngine;
+class X11ButtonWatcher;
 
 // The DVD component over libVLC: the picture, the commands and the events of
 // the disc. Commands are checked here against what the engine last reported
@@ -68,6 +71,7 @@ private:
     bool navigateWithKey(int key);
     void enterFullScreen();
     void leaveFullScreen();
+    void onPointerPressed(int button);
     void onEngineState(const EngineState &state);
     void onTimeReported(qint32 timeCode, int title, int chapter);
 
@@ -76,6 +80,9 @@ private:
     VlcEngine *m_engine = nullptr; // lives on m_engineThread, deleted there
     std::unique_ptr<VideoSurface> m_surface;
     std::unique_ptr<FullScreenWindow> m_fullScreen;
+    std::unique_ptr<X11ButtonWatcher> m_buttons;
+    QElapsedTimer m_lastLeftPress;
+    QPoint m_lastLeftPressPosition;
     EngineState m_state;
     bool m_fullScreenMode = false;
 };

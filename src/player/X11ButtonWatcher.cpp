@@ -1,0 +1,79 @@
+#include "player/X11ButtonWatcher.h"
+
+#include <QSocketNotifier>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+#include <array>
+
+void X11ButtonWatcher::DisplayCloser::operator()(_XDisplay *display) const
+{
+    XCloseDisplay(display);
+}
+
+std::unique_ptr<X11ButtonWatcher> X11ButtonWatcher::create(QObject *parent)
+{
+    std::unique_ptr<_XDisplay, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (!display)
+        return nullptr;
+    int opcode = 0, firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &firstEvent, &firstError))
+        return nullptr;
+    // Raw events reach every client from version 2.1 on, grabs or not.
+    int major = 2, minor = 2;
+    if (XIQueryVersion(display.get(), &major, &minor) != Success || (major == 2 && minor < 1))
+        return nullptr;
+
+    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+    XISetMask(bits.data(), XI_RawButtonPress);
+    XIEventMask mask{};
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = static_cast<int>(bits.size());
+    mask.mask = bits.data();
+    XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
+    XSync(display.get(), False);
+    return std::unique_ptr<X11ButtonWatcher>(new X11ButtonWatcher(std::move(display), opcode, parent));
+}
+
+X11ButtonWatcher::X11ButtonWatcher(std::unique_ptr<_XDisplay, DisplayCloser> display, int inputOpcode,
+                                   QObject *parent)
+    : QObject(parent), m_display(std::move(display)), m_inputOpcode(inputOpcode)
+{
+    m_notifier = new QSocketNotifier(ConnectionNumber(m_display.get()), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11ButtonWatcher::deliverPending);
+}
+
+X11ButtonWatcher::~X11ButtonWatcher() = default;
+
+void X11ButtonWatcher::deliverPending()
+{
+    while (XPending(m_display.get()) > 0) {
+        XEvent event;
+        XNextEvent(m_display.get(), &event);
+        XGenericEventCookie *cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != m_inputOpcode)
+            continue;
+        if (!XGetEventData(m_display.get(), cookie))
+            continue;
+        int button = 0;
+        if (cookie->evtype == XI_RawButtonPress)
+            button = static_cast<const XIRawEvent *>(cookie->data)->detail;
+        XFreeEventData(m_display.get(), cookie);
+        if (button > 0)
+            emit pressed(button);
+    }
+}
+
+std::optional<X11ButtonWatcher::Pointer> X11ButtonWatcher::pointer()
+{
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(m_display.get(), DefaultRootWindow(m_display.get()), &root, &child, &rootX, &rootY,
+                       &windowX, &windowY, &mask))
+        return std::nullopt;
+    // The round trip may have brought presses in with it.
+    deliverPending();
+    return Pointer{QPoint(rootX, rootY), mask};
+}
