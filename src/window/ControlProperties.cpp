@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -80,14 +81,15 @@ double geometryProperty(const QObject *control, const QString &name)
     throw PropertyRefused("the control has no property " + name.toStdString());
 }
 
+// A panel smaller than its border has no inner area, rather than a negative one.
 double innerWidth(const QObject *control)
 {
-    return widgetOf(control, QStringLiteral("ScaleWidth"))->contentsRect().width();
+    return std::max(widgetOf(control, QStringLiteral("ScaleWidth"))->contentsRect().width(), 0);
 }
 
 double innerHeight(const QObject *control)
 {
-    return widgetOf(control, QStringLiteral("ScaleHeight"))->contentsRect().height();
+    return std::max(widgetOf(control, QStringLiteral("ScaleHeight"))->contentsRect().height(), 0);
 }
 
 void setFontSize(QObject *control, int points)

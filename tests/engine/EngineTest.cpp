@@ -296,6 +296,42 @@ TEST(Engine, StopEndsPlaybackAndKeepsTheStatusLine)
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
 }
 
+QSize videoWindowSize(unsigned long window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    XCloseDisplay(display);
+    return {attributes.width, attributes.height};
+}
+
+TEST(Engine, PictureFillsThePanelAfterResizesAndAfterFullScreen)
+{
+    EngineFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    const QWidget *panel = fixture.window->findChild<QWidget *>(QStringLiteral("picScreen"));
+    const auto fillsPanel = [&] {
+        const qreal ratio = fixture.player->devicePixelRatio();
+        return fixture.player->geometry() == panel->contentsRect()
+               && videoWindowSize(fixture.player->videoWindow()) == fixture.player->size() * ratio;
+    };
+    for (const QSize size : {QSize(640, 500), QSize(320, 200), QSize(900, 300)}) {
+        fixture.window->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor(fillsPanel, kStepTimeoutMs)) << size.width() << " x " << size.height();
+    }
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+
+    fixture.player->setFullScreenMode(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fixture.player->fullScreenWindow()));
+    fixture.player->setFullScreenMode(false);
+    fixture.window->resize(500, 400);
+    EXPECT_TRUE(QTest::qWaitFor(fillsPanel, kStepTimeoutMs));
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+}
+
 TEST(Engine, PlaysTheIsoImage)
 {
     EngineFixture fixture(kDiscs + "/lumbrel-demo.iso");
