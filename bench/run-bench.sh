@@ -45,6 +45,18 @@ trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
 sleep 1
 
 # The same options Lumbrel gives libVLC.
+echo "== idle: the window in front, the right-click poll ticking, no disc ($seconds s)"
+"$build/lumbrel" "$discs/folder" >/dev/null 2>&1 &
+app=$!
+xdotool search --sync --onlyvisible --name '^Lumbrel$' >/dev/null
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Lumbrel$' | head -1)"
+sleep 2
+before=$(cpu_ticks $app)
+sleep "$seconds"
+after=$(cpu_ticks $app)
+kill $app; wait $app 2>/dev/null || true
+printf 'idle      %.4f CPU s per s\n' "$(echo "($after - $before) / $ticks / $seconds" | bc -l)"
+
 vout_options=(--no-video-title-show --no-stats --no-snapshot-preview --no-osd --intf=dummy --no-media-library)
 echo "== playback, $seconds s in the title"
 "$build/lumbrel" "$discs/folder" >/dev/null 2>&1 &

@@ -250,6 +250,10 @@ void FrmMain::Timer1_Timer()
 
 void FrmMain::showPopupMenu()
 {
+    // The click that asked for the menu may still wait in the queue; it goes
+    // where it was made, not to the open menu, which would take it for a
+    // click outside and close at once.
+    QCoreApplication::processEvents();
     Mnu_File->exec(QCursor::pos());
 }
 

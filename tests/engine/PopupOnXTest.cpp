@@ -1,0 +1,145 @@
+#include "EngineFixture.h"
+
+#include "feedback/X11Kernel.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+// Watches for the command menu to open; when it does, notes where, and
+// closes it again so that the test goes on.
+struct MenuWatcher {
+    QMenu &menu;
+    std::optional<QPoint> openedAt;
+    QTimer timer;
+
+    explicit MenuWatcher(QMenu &watched) : menu(watched)
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QApplication::activePopupWidget() == &menu && menu.isVisible()) {
+                openedAt = menu.pos();
+                menu.hide();
+            }
+        });
+        timer.start();
+    }
+};
+
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+bool rightClickAt(QPoint global)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                    QStringLiteral("click"), QStringLiteral("3")});
+}
+
+// Lets the window's timer tick a few times: the poll has looked by then.
+void waitForTicks(FrmMain &window, int ticks)
+{
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("Timer1"));
+    QSignalSpy spy(timer, &QTimer::timeout);
+    while (spy.count() < ticks && spy.wait(1000)) {
+    }
+}
+
+struct PopupFixture : EngineFixture {
+    PopupFixture() : EngineFixture(kDiscs + "/folder", X11Kernel::create()) {}
+};
+
+TEST(PopupOnX, RightClickOverThePlayingPictureOpensTheMenuAtTheCursor)
+{
+    PopupFixture fixture;
+    ASSERT_NE(dynamic_cast<X11Kernel *>(fixture.kernel.get()), nullptr);
+    fixture.playIntoTitle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    MenuWatcher watcher(fixture.window->menu());
+
+    const QPoint middle = fixture.player->mapToGlobal(fixture.player->rect().center());
+    ASSERT_TRUE(rightClickAt(middle));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.openedAt.has_value(); }, 3000));
+    EXPECT_LE((*watcher.openedAt - middle).manhattanLength(), 2)
+        << watcher.openedAt->x() << "," << watcher.openedAt->y() << " for " << middle.x() << "," << middle.y();
+}
+
+TEST(PopupOnX, RightClickOnTheStatusLineDoesNotOpenTheMenu)
+{
+    PopupFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    MenuWatcher watcher(fixture.window->menu());
+
+    // The status line lies in the strip at the bottom that the test rectangle leaves out.
+    const auto *status = fixture.window->findChild<QLabel *>(QStringLiteral("Label1"));
+    const QPoint onStatus = status->mapToGlobal(QPoint(40, fixture.window->height() - status->y() - 5));
+    ASSERT_TRUE(fixture.window->frameGeometry().top() + fixture.window->height() < onStatus.y());
+    ASSERT_TRUE(rightClickAt(onStatus));
+    waitForTicks(*fixture.window, 5);
+    EXPECT_FALSE(watcher.openedAt.has_value());
+
+    // The same click higher up, on the bar, does open it.
+    const QPoint onBar = fixture.window->findChild<QWidget *>(QStringLiteral("picPlayer"))->mapToGlobal(QPoint(280, 5));
+    ASSERT_TRUE(rightClickAt(onBar));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.openedAt.has_value(); }, 3000));
+}
+
+TEST(PopupOnX, RightClickOnTheFullScreenPictureOpensTheMenu)
+{
+    PopupFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    fixture.window->menu().findChild<QAction *>(QStringLiteral("Mnu_File_Fullscreen"))->trigger();
+    QWidget *fullScreen = fixture.player->fullScreenWindow();
+    ASSERT_NE(fullScreen, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    MenuWatcher watcher(fixture.window->menu());
+
+    // Up and left, so that the menu fits below and right of the cursor.
+    const QPoint somewhere = fullScreen->geometry().center() - QPoint(200, 150);
+    ASSERT_TRUE(rightClickAt(somewhere));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.openedAt.has_value(); }, 3000));
+    EXPECT_LE((*watcher.openedAt - somewhere).manhattanLength(), 2);
+}
+
+TEST(PopupOnX, DoubleClickOnTheFullScreenPictureLeavesFullScreen)
+{
+    PopupFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    QAction *item = fixture.window->menu().findChild<QAction *>(QStringLiteral("Mnu_File_Fullscreen"));
+    item->trigger();
+    QWidget *fullScreen = fixture.player->fullScreenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+
+    // Below the menu's buttons, where a click does nothing on the disc.
+    const QPoint below = fullScreen->geometry().center() + QPoint(0, fullScreen->height() * 2 / 5);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(below.x()), QString::number(below.y()),
+                         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen->isVisible(); }, 3000));
+    EXPECT_TRUE(item->isChecked());
+}
+
+TEST(PopupOnX, ClickOnThePictureGivesItTheFocus)
+{
+    PopupFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    fixture.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_0"))->setFocus();
+    ASSERT_FALSE(fixture.player->hasFocus());
+    const QPoint corner = fixture.player->mapToGlobal(QPoint(5, 5));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(corner.x()), QString::number(corner.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->hasFocus(); }, 3000));
+}
+
+} // namespace
