@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppInfo::title());
     QApplication::setApplicationVersion(AppInfo::fileVersion());
-    QApplication::setDesktopFileName(QStringLiteral("lumbrel"));
+    QApplication::setDesktopFileName(QStringLiteral(LUMBREL_APP_ID));
 
     const QStringList arguments = QApplication::arguments().mid(1);
     if (arguments.size() > 1) {

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it on this machine, checks its desktop
+# files, starts the installed player on a private X display with the authored
+# disc given as a file:// URI, sees the disc's menu, and removes the package
+# again. Needs root (or sudo); run after scripts/run-tests.sh.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build="$here/build"
+discs="$build/discs"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+fail() { echo "check-package: $*" >&2; exit 1; }
+
+bash "$here/scripts/author-disc.sh" "$discs"
+(cd "$build" && rm -f lumbrel_*.deb && cpack -G DEB >/dev/null)
+package=$(ls "$build"/lumbrel_*.deb)
+echo "package: $package"
+
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$package" >/dev/null
+trap 'DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq lumbrel >/dev/null 2>&1 || true' EXIT
+
+desktop=/usr/share/applications/org.lumbrel.Lumbrel.desktop
+metainfo=/usr/share/metainfo/org.lumbrel.Lumbrel.metainfo.xml
+for file in /usr/bin/lumbrel "$desktop" "$metainfo" \
+            /usr/share/icons/hicolor/16x16/apps/org.lumbrel.Lumbrel.png \
+            /usr/share/icons/hicolor/32x32/apps/org.lumbrel.Lumbrel.png \
+            /usr/share/icons/hicolor/scalable/apps/org.lumbrel.Lumbrel.svg; do
+  [[ -e "$file" ]] || fail "not installed: $file"
+done
+desktop-file-validate "$desktop" || fail "desktop-file-validate failed"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate failed"
+grep -q '^MimeType=x-content/video-dvd;$' "$desktop" || fail "no DVD media type in $desktop"
+
+# The installed player, started as a desktop starts it for an inserted disc.
+# Percent-encodes a path the way a file manager writes it into a URI.
+encode_path() {
+  local path=$1 encoded="" i c
+  for ((i = 0; i < ${#path}; i++)); do
+    c=${path:i:1}
+    case "$c" in
+      [a-zA-Z0-9/._~-]) encoded+=$c ;;
+      *) encoded+=$(printf '%%%02X' "'$c") ;;
+    esac
+  done
+  printf '%s' "$encoded"
+}
+uri="file://$(encode_path "$discs/folder")"
+bash "$here/tests/with-private-display.sh" bash -c '
+  set -euo pipefail
+  uri=$1
+  /usr/bin/lumbrel "$uri" >/tmp/lumbrel-package.log 2>&1 &
+  app=$!
+  trap "kill $app 2>/dev/null || true" EXIT
+  window=$(xdotool search --sync --onlyvisible --name "^Lumbrel\$" | head -1)
+  xdotool windowactivate --sync "$window"
+  x=$(xwininfo -id "$window" | awk "/Absolute upper-left X/ {print \$4}")
+  y=$(xwininfo -id "$window" | awk "/Absolute upper-left Y/ {print \$4}")
+  h=$(xwininfo -id "$window" | awk "/Height/ {print \$2}")
+  w=$(xwininfo -id "$window" | awk "/Width/ {print \$2}")
+  xdotool mousemove $((x + 17)) $((y + h - 54 + 17)) click 1
+  # The title menu is blue below its buttons.
+  for _ in $(seq 1 60); do
+    colour=$(import -window root -crop 1x1+$((x + w / 2))+$((y + (h - 54) * 9 / 10)) -depth 8 txt:- | tail -1)
+    if [[ "$colour" =~ \(([0-9]+),([0-9]+),([0-9]+) ]] \
+       && (( BASH_REMATCH[3] > 120 && BASH_REMATCH[1] < 60 && BASH_REMATCH[2] < 100 )); then
+      echo "the installed player shows the disc: $colour"
+      exit 0
+    fi
+    sleep 0.25
+  done
+  echo "the disc did not show; last colour: $colour" >&2
+  cat /tmp/lumbrel-package.log >&2
+  exit 1
+' _ "$uri" || fail "the installed player did not play the disc"
+
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq lumbrel >/dev/null
+trap - EXIT
+for file in /usr/bin/lumbrel "$desktop" "$metainfo"; do
+  [[ ! -e "$file" ]] || fail "left behind after removal: $file"
+done
+if dpkg-query -W -f='${Status}' lumbrel 2>/dev/null | grep -q 'install ok'; then
+  fail "still installed after removal"
+fi
+echo "check-package: the package builds, installs, plays and removes cleanly"
