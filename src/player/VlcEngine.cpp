@@ -157,6 +157,9 @@ void VlcEngine::open(const QString &requestedPath)
     if ((info->scrambled || DiscInfo::driveReportsProtection(path)) && !DiscInfo::canDecrypt())
         return fail(FailureText::encrypted());
 
+    // Whatever the last disc still had to say is of no interest now.
+    libvlc_media_player_stop(m_player.get());
+    ++m_mediaGeneration;
     m_state.disc = std::make_shared<const DiscInfo>(*info);
     m_liveFramesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
     clearEngineDetail();
@@ -323,7 +326,16 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
     // On one of libVLC's threads, possibly under its lock: copy what is needed
     // and hand it to the engine's thread; never call libVLC from here.
     auto *engine = static_cast<VlcEngine *>(data);
-    const auto post = [engine](auto function) { QMetaObject::invokeMethod(engine, function, Qt::QueuedConnection); };
+    // Events of a disc opened before the current one are dropped on arrival.
+    const auto post = [engine, media = engine->m_mediaGeneration.load()](auto function) {
+        QMetaObject::invokeMethod(
+            engine,
+            [engine, media, function] {
+                if (media == engine->m_mediaGeneration)
+                    function();
+            },
+            Qt::QueuedConnection);
+    };
     switch (event->type) {
     case libvlc_MediaPlayerTimeChanged:
         engine->handleTimeChanged(event->u.media_player_time_changed.new_time);

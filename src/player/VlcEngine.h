@@ -87,6 +87,8 @@ private:
     QString m_refusal; // what to tell the user if the disc refuses the last jump
     QElapsedTimer m_refusalClock;
 
+    // Counts the discs opened; read on libVLC's threads to tag their events.
+    std::atomic<int> m_mediaGeneration{0};
     // Read on libVLC's threads by the time throttle.
     std::atomic<int> m_liveTitle{-1};
     std::atomic<int> m_liveChapter{-1};

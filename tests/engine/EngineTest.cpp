@@ -1,6 +1,9 @@
 #include "EngineFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <X11/Xlib.h>
 
@@ -158,9 +161,13 @@ TEST(Engine, StopEndsPlaybackAndKeepsTheStatusLine)
     EXPECT_EQ(fixture.timeReports, reports);
     EXPECT_EQ(fixture.status(), last);
 
-    // Play starts the disc again.
+    // Play starts the disc again, and the commands work on it.
     fixture.click(0);
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inMenu(); }, kStepTimeoutMs));
+    fixture.click(7);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::RootMenu));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
 QSize videoWindowSize(unsigned long window)
@@ -225,7 +232,33 @@ TEST(Engine, DamagedOrMissingDiscFailsWithAText)
         EXPECT_EQ(fixture.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
         EXPECT_TRUE(fixture.boxes.boxes[0].text.contains(row.expected)) << fixture.boxes.boxes[0].text.toStdString();
         EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+        // A second try fails the same way, once.
+        fixture.click(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.boxes.boxes.size() == 2; }, kOpenTimeoutMs));
     }
+}
+
+TEST(Engine, DiscPlaysOnceItIsThereAfterAFailedTry)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString later = dir.filePath(QStringLiteral("disc"));
+    EngineFixture fixture(later);
+    fixture.click(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.boxes.boxes.size() == 1; }, kOpenTimeoutMs));
+
+    // The disc arrives (a drive is loaded, a folder copied in): Play now plays it.
+    ASSERT_TRUE(QDir().mkpath(later + "/VIDEO_TS"));
+    for (const QFileInfo &file : QDir(kDiscs + "/folder/VIDEO_TS").entryInfoList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(file.filePath(), later + "/VIDEO_TS/" + file.fileName()));
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inMenu(); }, kStepTimeoutMs));
+    fixture.player->setFocus();
+    QTest::keyClick(fixture.player, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inTitle(); }, kStepTimeoutMs));
+    EXPECT_TRUE(fixture.waitForPicture(Picture::Chapter1));
+    EXPECT_EQ(fixture.boxes.boxes.size(), 1);
 }
 
 TEST(Engine, FullScreenShowsThePictureAloneAndEscLeavesIt)
