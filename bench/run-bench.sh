@@ -25,7 +25,10 @@ read -r number <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$number"
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The player is the window's process and its engine helper together.
+tree() { echo "$1" $(pgrep -P "$1"); }
+cpu_ticks() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done; echo $total; }
+peak_kb() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status"))); done; echo $total; }
 ticks=$(getconf CLK_TCK)
 
 echo "== launch to window visible (no window manager, $runs runs)"
@@ -75,7 +78,8 @@ sleep 2
 before=$(cpu_ticks $app)
 sleep "$seconds"
 after=$(cpu_ticks $app)
-peak=$(awk '/VmHWM/ {print $2}' "/proc/$app/status")
+peak=$(peak_kb $app)
+window_peak=$(awk '/VmHWM/ {print $2}' "/proc/$app/status")
 kill $app; wait $app 2>/dev/null || true
 lumbrel_cpu=$(echo "($after - $before) / $ticks / $seconds" | bc -l)
 
@@ -90,6 +94,6 @@ bare_peak=$(awk '/VmHWM/ {print $2}' "/proc/$bare/status")
 wait $bare 2>/dev/null || true
 bare_cpu=$(echo "($after - $before) / $ticks / $seconds" | bc -l)
 
-printf 'Lumbrel   %.3f CPU s per s, peak %d MB\n' "$lumbrel_cpu" $((peak / 1024))
+printf 'Lumbrel   %.3f CPU s per s, peak %d MB (window %d MB, engine helper %d MB)\n' "$lumbrel_cpu" $((peak / 1024)) $((window_peak / 1024)) $(((peak - window_peak) / 1024))
 printf 'libVLC    %.3f CPU s per s, peak %d MB\n' "$bare_cpu" $((bare_peak / 1024))
 printf 'ratio     %.3f\n' "$(echo "$lumbrel_cpu / $bare_cpu" | bc -l)"

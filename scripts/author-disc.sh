@@ -7,12 +7,16 @@
 #   author-disc.sh OUTDIR
 #
 # leaves OUTDIR/folder/VIDEO_TS (a DVD folder), OUTDIR/lumbrel-demo.iso (a
-# UDF DVD-Video image) and OUTDIR/damaged (a DVD folder whose navigation
-# files are broken). Does nothing when OUTDIR already holds a finished disc.
+# UDF DVD-Video image), OUTDIR/damaged (a DVD folder whose navigation files
+# are broken) and OUTDIR/crashing (one changed byte in the title menu's
+# navigation data, on which libdvdnav aborts while the disc opens). Does
+# nothing when OUTDIR already holds a finished disc.
 set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
-if [[ -f "$out/.done" ]]; then exit 0; fi
+# Raised whenever what this script makes changes, so old trees are remade.
+version=2
+if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d "$out/.work.XXXXXX")
@@ -120,7 +124,7 @@ XML
 VIDEO_FORMAT=NTSC dvdauthor -x "$work/disc.xml" > "$work/dvdauthor.log" 2>&1 \
   || { cat "$work/dvdauthor.log" >&2; exit 1; }
 
-rm -rf "$out/folder" "$out/damaged" "$out/lumbrel-demo.iso"
+rm -rf "$out/folder" "$out/damaged" "$out/crashing" "$out/lumbrel-demo.iso"
 mkdir -p "$out/folder"
 mv "$work/folder/VIDEO_TS" "$out/folder/VIDEO_TS"
 genisoimage -quiet -dvd-video -udf -V LUMBREL_DEMO -o "$out/lumbrel-demo.iso" "$out/folder"
@@ -131,4 +135,16 @@ cp -r "$out/folder" "$out/damaged"
 for ifo in "$out/damaged/VIDEO_TS/"*.IFO "$out/damaged/VIDEO_TS/"*.BUP; do
   truncate -s 100 "$ifo"
 done
-touch "$out/.done"
+# One byte of the title menu's program chain, as a bad copy leaves it: the
+# reader still accepts the files, but libdvdnav's VM asserts on them.
+cp -r "$out/folder" "$out/crashing"
+crash_offset=4359
+for ifo in "$out/crashing/VIDEO_TS/VIDEO_TS.IFO" "$out/crashing/VIDEO_TS/VIDEO_TS.BUP"; do
+  found=$(od -An -tx1 -j "$crash_offset" -N1 "$ifo" | tr -d ' ')
+  if [[ "$found" != 44 ]]; then
+    echo "author-disc.sh: dvdauthor laid VIDEO_TS.IFO out differently (byte $crash_offset is $found)" >&2
+    exit 1
+  fi
+  printf '\x23' | dd of="$ifo" bs=1 seek="$crash_offset" conv=notrunc status=none
+done
+echo "$version" > "$out/.done"

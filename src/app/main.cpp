@@ -1,6 +1,7 @@
 #include "feedback/QtKernel.h"
 #include "feedback/X11Kernel.h"
 #include "player/DvdAddress.h"
+#include "player/EngineProcess.h"
 #include "player/VlcDvdPlayer.h"
 #include "window/AppInfo.h"
 #include "window/FrmMain.h"
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
     }
 
     VlcDvdPlayer::Settings settings;
+    settings.engineProgram = EngineProcess::defaultProgram();
+    if (settings.engineProgram.isEmpty())
+        std::fprintf(stderr, "lumbrel: the helper lumbrel-engine was not found; playing in this process\n");
     if (!arguments.isEmpty())
         settings.discPath = DvdAddress::pathFromArgument(arguments.first()).value_or(arguments.first());
 

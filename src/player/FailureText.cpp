@@ -43,6 +43,13 @@ QString engineUnavailable()
     return QStringLiteral("再生エンジン (libVLC) を起動できません。\nVLC のプラグインがインストールされているか確かめてください。");
 }
 
+QString engineEnded(const QString &detail)
+{
+    return withDetail(QStringLiteral("再生エンジンが異常終了したため、再生を止めました。\n"
+                                     "ディスクのナビゲーション情報が壊れている可能性があります。"),
+                      detail);
+}
+
 QString notPlaying()
 {
     return QStringLiteral("ディスクを再生していません。");

@@ -12,6 +12,7 @@ namespace FailureText {
 [[nodiscard]] QString encrypted();
 [[nodiscard]] QString playbackFailed(const QString &detail);
 [[nodiscard]] QString engineUnavailable();
+[[nodiscard]] QString engineEnded(const QString &detail);
 [[nodiscard]] QString notPlaying();
 [[nodiscard]] QString chapterInMenu();
 [[nodiscard]] QString speedInMenu();

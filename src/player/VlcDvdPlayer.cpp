@@ -4,7 +4,8 @@
 #include "player/FullScreenWindow.h"
 #include "player/TimeCode.h"
 #include "player/VideoSurface.h"
-#include "player/VlcEngine.h"
+#include "player/EngineProcess.h"
+#include "player/EngineThread.h"
 #include "player/X11ButtonWatcher.h"
 
 #include <QApplication>
@@ -48,31 +49,22 @@ VlcDvdPlayer::VlcDvdPlayer(Settings settings, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     qRegisterMetaType<EngineState>();
-    m_engine = new VlcEngine(baseEngineArguments() + settings.engineArguments);
-    m_engine->moveToThread(&m_engineThread);
-    connect(&m_engineThread, &QThread::finished, m_engine, &QObject::deleteLater);
-    connect(m_engine, &VlcEngine::stateChanged, this, &VlcDvdPlayer::onEngineState);
-    connect(m_engine, &VlcEngine::timeReported, this, &VlcDvdPlayer::onTimeReported);
-    connect(m_engine, &VlcEngine::failed, this, &DvdPlayer::CommandFailed);
-    m_engineThread.setObjectName(QStringLiteral("dvd-engine"));
-    m_engineThread.start();
-    // Loading libVLC's plugins takes a while; the window does not wait for it.
-    post([](VlcEngine *engine) { engine->initialise(); });
+    const QStringList arguments = baseEngineArguments() + settings.engineArguments;
+    if (!settings.engineProgram.isEmpty())
+        m_engine = std::make_unique<EngineProcess>(settings.engineProgram, arguments);
+    else
+        m_engine = std::make_unique<EngineThread>(arguments);
+    connect(m_engine.get(), &EngineHost::stateChanged, this, &VlcDvdPlayer::onEngineState);
+    connect(m_engine.get(), &EngineHost::timeReported, this, &VlcDvdPlayer::onTimeReported);
+    connect(m_engine.get(), &EngineHost::failed, this, &DvdPlayer::CommandFailed);
 }
 
 VlcDvdPlayer::~VlcDvdPlayer()
 {
-    QMetaObject::invokeMethod(m_engine, [engine = m_engine] { engine->shutdown(); }, Qt::BlockingQueuedConnection);
-    m_engineThread.quit();
-    m_engineThread.wait();
+    // The engine stops drawing before its window goes.
+    m_engine.reset();
     m_buttons.reset();
     m_surface.reset();
-}
-
-template <typename Call>
-void VlcDvdPlayer::post(Call call)
-{
-    QMetaObject::invokeMethod(m_engine, [engine = m_engine, call] { call(engine); }, Qt::QueuedConnection);
 }
 
 void VlcDvdPlayer::ensureSurface()
@@ -87,8 +79,7 @@ void VlcDvdPlayer::ensureSurface()
     m_buttons = X11ButtonWatcher::create();
     if (m_buttons)
         connect(m_buttons.get(), &X11ButtonWatcher::pressed, this, &VlcDvdPlayer::onPointerPressed);
-    const auto window = static_cast<quint32>(m_surface->window());
-    post([window](VlcEngine *engine) { engine->setVideoWindow(window); });
+    m_engine->setVideoWindow(static_cast<quint32>(m_surface->window()));
 }
 
 unsigned long VlcDvdPlayer::videoWindow() const
@@ -159,7 +150,7 @@ void VlcDvdPlayer::keyPressEvent(QKeyEvent *event)
 
 bool VlcDvdPlayer::navigateWithKey(int key)
 {
-    using Navigation = VlcEngine::Navigation;
+    using Navigation = MenuNavigation;
     Navigation direction{};
     switch (key) {
     case Qt::Key_Up:
@@ -183,7 +174,7 @@ bool VlcDvdPlayer::navigateWithKey(int key)
     }
     if (!m_state.inMenu())
         return false;
-    post([direction](VlcEngine *engine) { engine->navigate(direction); });
+    m_engine->navigate(direction);
     return true;
 }
 
@@ -200,13 +191,13 @@ void VlcDvdPlayer::Play()
     case Phase::Idle:
     case Phase::Stopped:
         m_state.phase = Phase::Opening;
-        post([path = m_discPath](VlcEngine *engine) { engine->open(path); });
+        m_engine->open(m_discPath);
         break;
     case Phase::Opening:
         break;
     case Phase::Playing:
     case Phase::Paused:
-        post([](VlcEngine *engine) { engine->resume(); });
+        m_engine->resume();
         break;
     }
 }
@@ -217,7 +208,7 @@ void VlcDvdPlayer::Pause()
         return;
     if (m_state.phase != Phase::Playing && m_state.phase != Phase::Opening)
         throw DvdError(FailureText::notPlaying());
-    post([](VlcEngine *engine) { engine->pause(); });
+    m_engine->pause();
 }
 
 void VlcDvdPlayer::Stop()
@@ -225,7 +216,7 @@ void VlcDvdPlayer::Stop()
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
         return;
     m_state.phase = Phase::Stopped;
-    post([](VlcEngine *engine) { engine->stop(); });
+    m_engine->stop();
 }
 
 void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
@@ -235,7 +226,7 @@ void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
     requireDisc();
     if (!m_state.inTitle())
         throw DvdError(FailureText::speedInMenu());
-    post([speed](VlcEngine *engine) { engine->playBackwards(speed); });
+    m_engine->playBackwards(speed);
 }
 
 void VlcDvdPlayer::PlayForwards(double speed, bool /*flag*/)
@@ -245,7 +236,7 @@ void VlcDvdPlayer::PlayForwards(double speed, bool /*flag*/)
     requireDisc();
     if (!m_state.inTitle())
         throw DvdError(FailureText::speedInMenu());
-    post([speed](VlcEngine *engine) { engine->playForwards(speed); });
+    m_engine->playForwards(speed);
 }
 
 void VlcDvdPlayer::ShowMenu(qint32 menuId)
@@ -261,7 +252,7 @@ void VlcDvdPlayer::ShowMenu(qint32 menuId)
     if (root) {
         if (!disc.titleSetHasRootMenu(titleSet))
             throw DvdError(FailureText::noRootMenu());
-        post([](VlcEngine *engine) { engine->showRootMenu(); });
+        m_engine->showRootMenu();
         return;
     }
     if (!disc.hasTitleMenu)
@@ -269,7 +260,7 @@ void VlcDvdPlayer::ShowMenu(qint32 menuId)
     // From a title, libVLC reaches the menus only by way of the root menu.
     if (m_state.inTitle() && !disc.titleSetHasRootMenu(titleSet))
         throw DvdError(FailureText::titleMenuUnreachable());
-    post([](VlcEngine *engine) { engine->showTitleMenu(); });
+    m_engine->showTitleMenu();
 }
 
 bool VlcDvdPlayer::FullScreenMode() const
@@ -326,7 +317,7 @@ void VlcDvdPlayer::PlayNextChapter()
         throw DvdError(FailureText::chapterInMenu());
     if (m_state.disc && m_state.chapter + 1 >= m_state.disc->chapterCount(m_state.title))
         throw DvdError(FailureText::lastChapter());
-    post([](VlcEngine *engine) { engine->nextChapter(); });
+    m_engine->nextChapter();
 }
 
 void VlcDvdPlayer::PlayPrevChapter()
@@ -334,7 +325,7 @@ void VlcDvdPlayer::PlayPrevChapter()
     requireDisc();
     if (!m_state.inTitle())
         throw DvdError(FailureText::chapterInMenu());
-    post([](VlcEngine *engine) { engine->previousChapter(); });
+    m_engine->previousChapter();
 }
 
 qint32 VlcDvdPlayer::CurrentChapter() const

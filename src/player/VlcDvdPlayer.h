@@ -6,13 +6,12 @@
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QStringList>
-#include <QThread>
 
 #include <memory>
 
+class EngineHost;
 class FullScreenWindow;
 class VideoSurface;
-class VlcEngine;
 class X11ButtonWatcher;
 
 // The DVD component over libVLC: the picture, the commands and the events of
@@ -28,6 +27,8 @@ public:
         QStringList engineArguments;
         // The drive, image or folder to play; empty: find the disc.
         QString discPath;
+        // The engine's helper program; empty: the engine runs on a thread here.
+        QString engineProgram;
     };
 
     explicit VlcDvdPlayer(Settings settings, QWidget *parent = nullptr);
@@ -64,8 +65,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    template <typename Call>
-    void post(Call call);
     void ensureSurface();
     void requireDisc() const;
     bool navigateWithKey(int key);
@@ -76,8 +75,7 @@ private:
     void onTimeReported(qint32 timeCode, int title, int chapter);
 
     QString m_discPath;
-    QThread m_engineThread;
-    VlcEngine *m_engine = nullptr; // lives on m_engineThread, deleted there
+    std::unique_ptr<EngineHost> m_engine;
     std::unique_ptr<VideoSurface> m_surface;
     std::unique_ptr<FullScreenWindow> m_fullScreen;
     std::unique_ptr<X11ButtonWatcher> m_buttons;

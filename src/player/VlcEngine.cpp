@@ -312,7 +312,7 @@ void VlcEngine::showTitleMenu()
     libvlc_media_player_set_title(m_player.get(), kMenuTitle);
 }
 
-void VlcEngine::navigate(Navigation direction)
+void VlcEngine::navigate(MenuNavigation direction)
 {
     if (!m_player)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/EngineState.h"
+#include "player/MenuNavigation.h"
 #include "player/VlcHandles.h"
 
 #include <QElapsedTimer>
@@ -22,9 +23,6 @@ class VlcEngine : public QObject
     Q_OBJECT
 
 public:
-    enum class Navigation { Up, Down, Left, Right, Activate };
-    Q_ENUM(Navigation)
-
     explicit VlcEngine(QStringList arguments, QObject *parent = nullptr);
     ~VlcEngine() override;
 
@@ -43,7 +41,7 @@ public:
     void previousChapter();
     void showRootMenu();
     void showTitleMenu();
-    void navigate(VlcEngine::Navigation direction);
+    void navigate(MenuNavigation direction);
 
     // How far the built rewind steps back per step, and how often.
     static constexpr int kRewindIntervalMs = 500;

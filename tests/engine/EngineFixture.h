@@ -72,12 +72,19 @@ struct EngineFixture {
     std::optional<qint32> lastTime;
     int timeReports = 0;
 
-    explicit EngineFixture(const QString &disc = kDiscs + "/folder", std::unique_ptr<Kernel> systemQueries = {})
+    // The engine runs in the helper program, as in the real player, unless
+    // told to run on a thread of the test's own.
+    enum class Engine { Helper, Thread };
+
+    explicit EngineFixture(const QString &disc = kDiscs + "/folder", std::unique_ptr<Kernel> systemQueries = {},
+                           Engine engine = Engine::Helper)
         : kernel(systemQueries ? std::move(systemQueries) : std::make_unique<FakeKernel>())
     {
         VlcDvdPlayer::Settings settings;
         settings.engineArguments = {QStringLiteral("--aout=adummy")};
         settings.discPath = disc;
+        if (engine == Engine::Helper)
+            settings.engineProgram = QStringLiteral(LUMBREL_ENGINE_PROGRAM);
         auto real = std::make_unique<VlcDvdPlayer>(settings);
         player = real.get();
         window = std::make_unique<FrmMain>(std::move(real), boxes, *kernel);

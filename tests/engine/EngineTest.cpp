@@ -19,6 +19,39 @@ TEST(Engine, PlayReachesTheTitleMenuAndEnterStartsTheTitle)
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
+TEST(Engine, PlaysOnAThreadWhenThereIsNoHelper)
+{
+    EngineFixture fixture(kDiscs + "/folder", {}, EngineFixture::Engine::Thread);
+    fixture.playIntoTitle();
+    fixture.click(4);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::Chapter2));
+}
+
+TEST(Engine, DiscThatCrashesTheEngineIsReportedAndTheNextDiscPlays)
+{
+    // A place whose disc can be changed under the player, as a drive's can.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString drive = dir.filePath(QStringLiteral("drive"));
+    ASSERT_TRUE(QFile::link(kDiscs + "/crashing", drive));
+    EngineFixture fixture(drive);
+    fixture.click(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.boxes.boxes.isEmpty(); }, kOpenTimeoutMs));
+    ASSERT_EQ(fixture.boxes.boxes.size(), 1);
+    EXPECT_EQ(fixture.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
+    EXPECT_TRUE(fixture.boxes.boxes[0].text.contains(QStringLiteral("再生エンジン")))
+        << fixture.boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+    EXPECT_TRUE(fixture.window->isVisible());
+
+    ASSERT_TRUE(QFile::remove(drive));
+    ASSERT_TRUE(QFile::link(kDiscs + "/folder", drive));
+    fixture.click(0);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inMenu(); }, kStepTimeoutMs));
+    EXPECT_EQ(fixture.boxes.boxes.size(), 1);
+}
+
 TEST(Engine, ArrowKeysMoveBetweenMenuButtons)
 {
     EngineFixture fixture;

@@ -22,7 +22,7 @@ trap 'DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq lumbrel 
 
 desktop=/usr/share/applications/org.lumbrel.Lumbrel.desktop
 metainfo=/usr/share/metainfo/org.lumbrel.Lumbrel.metainfo.xml
-for file in /usr/bin/lumbrel "$desktop" "$metainfo" \
+for file in /usr/bin/lumbrel /usr/libexec/lumbrel/lumbrel-engine "$desktop" "$metainfo" \
             /usr/share/icons/hicolor/16x16/apps/org.lumbrel.Lumbrel.png \
             /usr/share/icons/hicolor/32x32/apps/org.lumbrel.Lumbrel.png \
             /usr/share/icons/hicolor/scalable/apps/org.lumbrel.Lumbrel.svg; do
@@ -64,6 +64,7 @@ bash "$here/tests/with-private-display.sh" bash -c '
     colour=$(import -window root -crop 1x1+$((x + w / 2))+$((y + (h - 54) * 9 / 10)) -depth 8 txt:- | tail -1)
     if [[ "$colour" =~ \(([0-9]+),([0-9]+),([0-9]+) ]] \
        && (( BASH_REMATCH[3] > 120 && BASH_REMATCH[1] < 60 && BASH_REMATCH[2] < 100 )); then
+      pgrep -f /usr/libexec/lumbrel/lumbrel-engine >/dev/null || { echo "no engine helper running" >&2; exit 1; }
       echo "the installed player shows the disc: $colour"
       exit 0
     fi
@@ -76,7 +77,7 @@ bash "$here/tests/with-private-display.sh" bash -c '
 
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq lumbrel >/dev/null
 trap - EXIT
-for file in /usr/bin/lumbrel "$desktop" "$metainfo"; do
+for file in /usr/bin/lumbrel /usr/libexec/lumbrel/lumbrel-engine "$desktop" "$metainfo"; do
   [[ ! -e "$file" ]] || fail "left behind after removal: $file"
 done
 if dpkg-query -W -f='${Status}' lumbrel 2>/dev/null | grep -q 'install ok'; then

@@ -1,0 +1,28 @@
+// lumbrel-engine: the helper process that plays the disc for Lumbrel's window.
+// It speaks the engine protocol on its standard input and output.
+#include "player/EngineServer.h"
+
+#include <QCoreApplication>
+
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    // libVLC draws from its own threads into the window's X window.
+    XInitThreads();
+
+    // The protocol keeps the real standard output to itself; anything a
+    // library prints there goes to standard error instead.
+    const int protocol = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (protocol < 0)
+        return 1;
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumbrel-engine"));
+    EngineServer server(STDIN_FILENO, protocol);
+    return QCoreApplication::exec();
+}

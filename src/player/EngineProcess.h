@@ -1,0 +1,49 @@
+#pragma once
+
+#include "player/EngineHost.h"
+#include "player/EngineProtocol.h"
+
+#include <QProcess>
+
+// The engine in a helper process of its own (lumbrel-engine), which draws into
+// the window's X window. libVLC and the DVD libraries run there only: a disc
+// whose navigation data crashes them ends the helper, the window reports it,
+// and the next Play starts a new helper.
+class EngineProcess final : public EngineHost
+{
+    Q_OBJECT
+
+public:
+    EngineProcess(QString program, QStringList engineArguments, QObject *parent = nullptr);
+    ~EngineProcess() override;
+
+    // The helper beside the program, or in the libexec folder of its prefix;
+    // empty when there is none.
+    [[nodiscard]] static QString defaultProgram();
+
+    void setVideoWindow(quint32 window) override;
+    void open(const QString &path) override;
+    void resume() override;
+    void pause() override;
+    void stop() override;
+    void playForwards(double speed) override;
+    void playBackwards(double speed) override;
+    void nextChapter() override;
+    void previousChapter() override;
+    void showRootMenu() override;
+    void showTitleMenu() override;
+    void navigate(MenuNavigation direction) override;
+
+private:
+    void start();
+    void send(const QString &name, const QVariantList &arguments = {});
+    void readMessages();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+
+    QString m_program;
+    QStringList m_engineArguments;
+    QProcess m_process;
+    EngineProtocol::Reader m_reader;
+    quint32 m_window = 0;
+    bool m_stopping = false;
+};
