@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -137,6 +138,7 @@ void FrmMain::createMenu()
 {
     Mnu_File = new QMenu(QStringLiteral("ファイル(&F)"), this);
     Mnu_File->setObjectName(QStringLiteral("Mnu_File"));
+    Mnu_File->installEventFilter(this);
 
     int separators = 0;
     const auto item = [this](const char *name, const char *caption) {
@@ -248,8 +250,28 @@ void FrmMain::Timer1_Timer()
     m_popupPoll->PopupPoll_Tick();
 }
 
+bool FrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The command menu's items are chosen with the left button; the right
+    // one only asks for the menu.
+    if (watched == Mnu_File
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton && Mnu_File->rect().contains(mouse->position().toPoint()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void FrmMain::showPopupMenu()
 {
+    // Already open: the menu moves to the cursor rather than opening a
+    // second time inside itself.
+    if (Mnu_File->isVisible()) {
+        Mnu_File->move(QCursor::pos());
+        return;
+    }
     // The click that asked for the menu may still wait in the queue; it goes
     // where it was made, not to the open menu, which would take it for a
     // click outside and close at once.

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -179,6 +180,28 @@ TEST(FrmMain, StartsInTheCentreOfTheScreen)
     const QPoint offset = fixture.window->frameGeometry().center() - available.center();
     EXPECT_LE(std::abs(offset.x()), 1);
     EXPECT_LE(std::abs(offset.y()), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrmMain, MenuItemsAreChosenWithTheLeftButtonOnly)
+{
+    WindowFixture fixture;
+    fixture.window->show();
+    QMenu &menu = fixture.window->menu();
+    menu.popup(QPoint(50, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QAction *play = fixture.item(QStringLiteral("Mnu_File_Play"));
+    const QPoint onPlay = menu.actionGeometry(play).center();
+
+    QTest::mouseClick(&menu, Qt::RightButton, {}, onPlay);
+    EXPECT_TRUE(fixture.player->calls.isEmpty());
+    EXPECT_TRUE(menu.isVisible());
+
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, onPlay);
+    EXPECT_EQ(fixture.player->calls, QStringList{"Play"});
 }
 
 } // namespace
