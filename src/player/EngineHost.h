@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/EngineProtocol.h"
 #include "player/EngineState.h"
 #include "player/MenuNavigation.h"
 
@@ -18,21 +19,25 @@ public:
     using QObject::QObject;
     ~EngineHost() override = default;
 
-    virtual void setVideoWindow(quint32 window) = 0;
-    virtual void open(const QString &path) = 0;
-    virtual void resume() = 0;
-    virtual void pause() = 0;
-    virtual void stop() = 0;
-    virtual void playForwards(double speed) = 0;
-    virtual void playBackwards(double speed) = 0;
-    virtual void nextChapter() = 0;
-    virtual void previousChapter() = 0;
-    virtual void showRootMenu() = 0;
-    virtual void showTitleMenu() = 0;
-    virtual void navigate(MenuNavigation direction) = 0;
+    void setVideoWindow(quint32 window) { send({QStringLiteral("setVideoWindow"), {window}}); }
+    void open(const QString &path) { send({QStringLiteral("open"), {path}}); }
+    void resume() { send({QStringLiteral("resume"), {}}); }
+    void pause() { send({QStringLiteral("pause"), {}}); }
+    void stop() { send({QStringLiteral("stop"), {}}); }
+    void playForwards(double speed) { send({QStringLiteral("playForwards"), {speed}}); }
+    void playBackwards(double speed) { send({QStringLiteral("playBackwards"), {speed}}); }
+    void nextChapter() { send({QStringLiteral("nextChapter"), {}}); }
+    void previousChapter() { send({QStringLiteral("previousChapter"), {}}); }
+    void showRootMenu() { send({QStringLiteral("showRootMenu"), {}}); }
+    void showTitleMenu() { send({QStringLiteral("showTitleMenu"), {}}); }
+    void navigate(MenuNavigation direction) { send({QStringLiteral("navigate"), {static_cast<int>(direction)}}); }
 
 signals:
     void stateChanged(const EngineState &state);
     void timeReported(qint32 timeCode, int title, int chapter);
     void failed(const QString &description);
+
+protected:
+    // Hands a command to the engine, wherever it runs.
+    virtual void send(const EngineProtocol::Message &command) = 0;
 };

@@ -57,16 +57,27 @@ void EngineProcess::start()
         return;
     m_reader = EngineProtocol::Reader();
     m_process.start(m_program, {});
-    send(QStringLiteral("initialise"), {m_engineArguments});
+    write({QStringLiteral("initialise"), {m_engineArguments}});
     if (m_window != 0)
-        send(QStringLiteral("setVideoWindow"), {m_window});
+        write({QStringLiteral("setVideoWindow"), {m_window}});
 }
 
-void EngineProcess::send(const QString &name, const QVariantList &arguments)
+void EngineProcess::send(const EngineProtocol::Message &command)
+{
+    // A helper that has gone is started again by the next disc to open, and
+    // told the window it draws into.
+    if (command.name == QLatin1String("setVideoWindow"))
+        m_window = command.arguments.value(0).toUInt();
+    if (command.name == QLatin1String("open"))
+        start();
+    write(command);
+}
+
+void EngineProcess::write(const EngineProtocol::Message &message)
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    m_process.write(EngineProtocol::encode({name, arguments}));
+    m_process.write(EngineProtocol::encode(message));
 }
 
 void EngineProcess::readMessages()
@@ -97,66 +108,4 @@ void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     emit stateChanged(stopped);
     emit failed(FailureText::engineEnded(status == QProcess::CrashExit ? m_process.errorString()
                                                                         : QString::number(exitCode)));
-}
-
-void EngineProcess::setVideoWindow(quint32 window)
-{
-    m_window = window;
-    send(QStringLiteral("setVideoWindow"), {window});
-}
-
-void EngineProcess::open(const QString &path)
-{
-    start();
-    send(QStringLiteral("open"), {path});
-}
-
-void EngineProcess::resume()
-{
-    send(QStringLiteral("resume"));
-}
-
-void EngineProcess::pause()
-{
-    send(QStringLiteral("pause"));
-}
-
-void EngineProcess::stop()
-{
-    send(QStringLiteral("stop"));
-}
-
-void EngineProcess::playForwards(double speed)
-{
-    send(QStringLiteral("playForwards"), {speed});
-}
-
-void EngineProcess::playBackwards(double speed)
-{
-    send(QStringLiteral("playBackwards"), {speed});
-}
-
-void EngineProcess::nextChapter()
-{
-    send(QStringLiteral("nextChapter"));
-}
-
-void EngineProcess::previousChapter()
-{
-    send(QStringLiteral("previousChapter"));
-}
-
-void EngineProcess::showRootMenu()
-{
-    send(QStringLiteral("showRootMenu"));
-}
-
-void EngineProcess::showTitleMenu()
-{
-    send(QStringLiteral("showTitleMenu"));
-}
-
-void EngineProcess::navigate(MenuNavigation direction)
-{
-    send(QStringLiteral("navigate"), {static_cast<int>(direction)});
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "player/EngineHost.h"
-#include "player/EngineProtocol.h"
 
 #include <QProcess>
 
@@ -21,22 +20,12 @@ public:
     // empty when there is none.
     [[nodiscard]] static QString defaultProgram();
 
-    void setVideoWindow(quint32 window) override;
-    void open(const QString &path) override;
-    void resume() override;
-    void pause() override;
-    void stop() override;
-    void playForwards(double speed) override;
-    void playBackwards(double speed) override;
-    void nextChapter() override;
-    void previousChapter() override;
-    void showRootMenu() override;
-    void showTitleMenu() override;
-    void navigate(MenuNavigation direction) override;
+protected:
+    void send(const EngineProtocol::Message &command) override;
 
 private:
     void start();
-    void send(const QString &name, const QVariantList &arguments = {});
+    void write(const EngineProtocol::Message &message);
     void readMessages();
     void onFinished(int exitCode, QProcess::ExitStatus status);
 

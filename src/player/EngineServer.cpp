@@ -1,13 +1,12 @@
 #include "player/EngineServer.h"
 
+#include "player/EngineCommands.h"
 #include "player/VlcEngine.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <functional>
 #include <unistd.h>
 
 EngineServer::EngineServer(int input, int output, QObject *parent)
@@ -63,13 +62,10 @@ void EngineServer::write(const EngineProtocol::Message &message)
 
 void EngineServer::dispatch(const EngineProtocol::Message &message)
 {
-    const QVariantList &arguments = message.arguments;
-    const auto argument = [&arguments](int index) { return index < arguments.size() ? arguments[index] : QVariant(); };
-
     if (message.name == QLatin1String("initialise")) {
         if (m_engine)
             return;
-        m_engine = std::make_unique<VlcEngine>(argument(0).toStringList());
+        m_engine = std::make_unique<VlcEngine>(message.arguments.value(0).toStringList());
         connect(m_engine.get(), &VlcEngine::stateChanged, this, [this](const EngineState &state) {
             write({QString::fromLatin1(EngineProtocol::kState), {EngineProtocol::toVariant(state)}});
         });
@@ -83,32 +79,6 @@ void EngineServer::dispatch(const EngineProtocol::Message &message)
         m_engine->initialise();
         return;
     }
-    if (!m_engine)
-        return;
-
-    using Command = std::function<void(VlcEngine &)>;
-    static const QHash<QString, Command> commands = {
-        {"resume", [](VlcEngine &engine) { engine.resume(); }},
-        {"pause", [](VlcEngine &engine) { engine.pause(); }},
-        {"stop", [](VlcEngine &engine) { engine.stop(); }},
-        {"nextChapter", [](VlcEngine &engine) { engine.nextChapter(); }},
-        {"previousChapter", [](VlcEngine &engine) { engine.previousChapter(); }},
-        {"showRootMenu", [](VlcEngine &engine) { engine.showRootMenu(); }},
-        {"showTitleMenu", [](VlcEngine &engine) { engine.showTitleMenu(); }},
-    };
-    if (message.name == QLatin1String("setVideoWindow")) {
-        m_engine->setVideoWindow(argument(0).toUInt());
-    } else if (message.name == QLatin1String("open")) {
-        m_engine->open(argument(0).toString());
-    } else if (message.name == QLatin1String("playForwards")) {
-        m_engine->playForwards(argument(0).toDouble());
-    } else if (message.name == QLatin1String("playBackwards")) {
-        m_engine->playBackwards(argument(0).toDouble());
-    } else if (message.name == QLatin1String("navigate")) {
-        const int direction = argument(0).toInt();
-        if (direction >= static_cast<int>(MenuNavigation::Up) && direction <= static_cast<int>(MenuNavigation::Activate))
-            m_engine->navigate(static_cast<MenuNavigation>(direction));
-    } else if (const auto command = commands.constFind(message.name); command != commands.constEnd()) {
-        (*command)(*m_engine);
-    }
+    if (m_engine)
+        EngineCommands::apply(*m_engine, message);
 }

@@ -1,5 +1,6 @@
 #include "player/EngineThread.h"
 
+#include "player/EngineCommands.h"
 #include "player/VlcEngine.h"
 
 EngineThread::EngineThread(const QStringList &arguments, QObject *parent) : EngineHost(parent)
@@ -13,78 +14,18 @@ EngineThread::EngineThread(const QStringList &arguments, QObject *parent) : Engi
     m_thread.setObjectName(QStringLiteral("dvd-engine"));
     m_thread.start();
     // Loading libVLC's plugins takes a while; the window does not wait for it.
-    post([](VlcEngine *engine) { engine->initialise(); });
+    QMetaObject::invokeMethod(m_engine, &VlcEngine::initialise, Qt::QueuedConnection);
 }
 
 EngineThread::~EngineThread()
 {
-    QMetaObject::invokeMethod(m_engine, [engine = m_engine] { engine->shutdown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_engine, &VlcEngine::shutdown, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
 
-template <typename Call>
-void EngineThread::post(Call call)
+void EngineThread::send(const EngineProtocol::Message &command)
 {
-    QMetaObject::invokeMethod(m_engine, [engine = m_engine, call] { call(engine); }, Qt::QueuedConnection);
-}
-
-void EngineThread::setVideoWindow(quint32 window)
-{
-    post([window](VlcEngine *engine) { engine->setVideoWindow(window); });
-}
-
-void EngineThread::open(const QString &path)
-{
-    post([path](VlcEngine *engine) { engine->open(path); });
-}
-
-void EngineThread::resume()
-{
-    post([](VlcEngine *engine) { engine->resume(); });
-}
-
-void EngineThread::pause()
-{
-    post([](VlcEngine *engine) { engine->pause(); });
-}
-
-void EngineThread::stop()
-{
-    post([](VlcEngine *engine) { engine->stop(); });
-}
-
-void EngineThread::playForwards(double speed)
-{
-    post([speed](VlcEngine *engine) { engine->playForwards(speed); });
-}
-
-void EngineThread::playBackwards(double speed)
-{
-    post([speed](VlcEngine *engine) { engine->playBackwards(speed); });
-}
-
-void EngineThread::nextChapter()
-{
-    post([](VlcEngine *engine) { engine->nextChapter(); });
-}
-
-void EngineThread::previousChapter()
-{
-    post([](VlcEngine *engine) { engine->previousChapter(); });
-}
-
-void EngineThread::showRootMenu()
-{
-    post([](VlcEngine *engine) { engine->showRootMenu(); });
-}
-
-void EngineThread::showTitleMenu()
-{
-    post([](VlcEngine *engine) { engine->showTitleMenu(); });
-}
-
-void EngineThread::navigate(MenuNavigation direction)
-{
-    post([direction](VlcEngine *engine) { engine->navigate(direction); });
+    QMetaObject::invokeMethod(
+        m_engine, [engine = m_engine, command] { EngineCommands::apply(*engine, command); }, Qt::QueuedConnection);
 }
