@@ -12,7 +12,7 @@ build="$here/build"
 out="$build/bench"
 discs="$build/discs"
 seconds=${BENCH_SECONDS:-15}
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-9}
 mkdir -p "$out"
 bash "$here/scripts/author-disc.sh" "$discs"
 cc -O2 -o "$out/bare-player" "$here/bench/bare-player.c" $(pkg-config --cflags --libs libvlc x11)

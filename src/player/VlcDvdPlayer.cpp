@@ -1,17 +1,17 @@
 #include "player/VlcDvdPlayer.h"
 
+#include "player/EngineProcess.h"
+#include "player/EngineThread.h"
 #include "player/FailureText.h"
 #include "player/FullScreenWindow.h"
 #include "player/TimeCode.h"
 #include "player/VideoSurface.h"
-#include "player/EngineProcess.h"
-#include "player/EngineThread.h"
 #include "player/X11ButtonWatcher.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include <cmath>
 

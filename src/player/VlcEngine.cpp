@@ -160,6 +160,12 @@ void VlcEngine::open(const QString &requestedPath)
     // Whatever the last disc still had to say is of no interest now.
     libvlc_media_player_stop(m_player.get());
     ++m_mediaGeneration;
+    m_liveTitle = -1;
+    m_liveChapter = -1;
+    {
+        std::lock_guard lock(m_timeMutex);
+        m_lastReportedMs = -1;
+    }
     m_state.disc = std::make_shared<const DiscInfo>(*info);
     m_liveFramesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
     clearEngineDetail();
