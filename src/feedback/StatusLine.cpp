@@ -28,49 +28,45 @@ void StatusLine::MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &param1, c
 
 std::optional<qint32> StatusLine::toInt32(const QVariant &value)
 {
-    constexpr double kMin = std::numeric_limits<qint32>::min();
-    constexpr double kMax = std::numeric_limits<qint32>::max();
-    double number = 0.0;
+    constexpr qlonglong kMin = std::numeric_limits<qint32>::min();
+    constexpr qlonglong kMax = std::numeric_limits<qint32>::max();
+    const auto inRange = [&](qlonglong whole) -> std::optional<qint32> {
+        if (whole < kMin || whole > kMax)
+            return std::nullopt;
+        return static_cast<qint32>(whole);
+    };
     switch (value.metaType().id()) {
     case QMetaType::Int:
-        return value.toInt();
-    case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
+        return inRange(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
     case QMetaType::UChar: {
-        bool ok = false;
-        const qlonglong whole = value.toLongLong(&ok);
-        if (!ok && value.metaType().id() == QMetaType::ULongLong)
-            return std::nullopt;
-        number = static_cast<double>(whole);
-        if (value.metaType().id() == QMetaType::ULongLong && value.toULongLong() > static_cast<qulonglong>(kMax))
-            return std::nullopt;
-        break;
+        const qulonglong whole = value.toULongLong();
+        return whole > static_cast<qulonglong>(kMax) ? std::nullopt : inRange(static_cast<qlonglong>(whole));
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        number = value.toDouble();
-        break;
     case QMetaType::QString: {
-        bool ok = false;
-        number = value.toString().trimmed().toDouble(&ok);
-        if (!ok)
+        bool ok = true;
+        const double number = value.metaType().id() == QMetaType::QString
+                                  ? value.toString().trimmed().toDouble(&ok)
+                                  : value.toDouble();
+        if (!ok || !std::isfinite(number))
             return std::nullopt;
-        break;
+        // Fractions round to the even neighbour, as numeric conversions do here.
+        const double whole = std::nearbyint(number);
+        if (whole < static_cast<double>(kMin) || whole > static_cast<double>(kMax))
+            return std::nullopt;
+        return static_cast<qint32>(whole);
     }
     default:
         return std::nullopt;
     }
-    if (!std::isfinite(number))
-        return std::nullopt;
-    // Fractions round to the even neighbour, as numeric conversions do here.
-    number = std::nearbyint(number);
-    if (number < kMin || number > kMax)
-        return std::nullopt;
-    return static_cast<qint32>(number);
 }

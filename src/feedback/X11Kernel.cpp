@@ -3,7 +3,6 @@
 #include "player/X11ButtonWatcher.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QWidget>
 
 #include <X11/Xlib.h>
@@ -60,9 +59,6 @@ bool X11Kernel::GetCursorPos(QPoint &point)
     const auto pointer = m_watcher->pointer();
     if (!pointer)
         return false;
-    // X speaks in device pixels, the window in Qt's device-independent ones.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    point = QPoint(qRound(pointer->position.x() / ratio), qRound(pointer->position.y() / ratio));
+    point = pointer->position;
     return true;
 }

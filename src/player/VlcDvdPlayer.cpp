@@ -100,9 +100,7 @@ void VlcDvdPlayer::onPointerPressed(int button)
     const auto pointer = m_buttons->pointer();
     if (!pointer)
         return;
-    const QScreen *screen = window()->screen();
-    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    const QPoint position(qRound(pointer->position.x() / ratio), qRound(pointer->position.y() / ratio));
+    const QPoint position = pointer->position;
 
     if (m_fullScreenMode && m_fullScreen && m_fullScreen->isActiveWindow()
         && m_fullScreen->geometry().contains(position)) {

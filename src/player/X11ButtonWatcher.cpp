@@ -1,5 +1,7 @@
 #include "player/X11ButtonWatcher.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -75,5 +77,8 @@ std::optional<X11ButtonWatcher::Pointer> X11ButtonWatcher::pointer()
         return std::nullopt;
     // The round trip may have brought presses in with it.
     deliverPending();
-    return Pointer{QPoint(rootX, rootY), mask};
+    // X speaks in device pixels, the program's windows in Qt's own.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return Pointer{QPoint(qRound(rootX / ratio), qRound(rootY / ratio)), mask};
 }

@@ -23,7 +23,7 @@ public:
     ~X11ButtonWatcher() override;
 
     struct Pointer {
-        QPoint position; // in the screen's device pixels
+        QPoint position; // in Qt's device-independent pixels, as windows are placed
         unsigned buttons = 0; // X button masks (Button1Mask …)
     };
     [[nodiscard]] std::optional<Pointer> pointer();
