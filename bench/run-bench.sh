@@ -47,7 +47,6 @@ wm=$!
 trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
 sleep 1
 
-# The same options Lumbrel gives libVLC.
 echo "== idle: the window in front, the right-click poll ticking, no disc ($seconds s)"
 "$build/lumbrel" "$discs/folder" >/dev/null 2>&1 &
 app=$!
@@ -60,7 +59,7 @@ after=$(cpu_ticks $app)
 kill $app; wait $app 2>/dev/null || true
 printf 'idle      %.4f CPU s per s\n' "$(echo "($after - $before) / $ticks / $seconds" | bc -l)"
 
-vout_options=(--no-video-title-show --no-stats --no-snapshot-preview --no-osd --intf=dummy --no-media-library)
+mapfile -t vout_options < <("$build/lumbrel-engine" --libvlc-options)
 echo "== playback, $seconds s in the title"
 "$build/lumbrel" "$discs/folder" >/dev/null 2>&1 &
 app=$!

@@ -1,16 +1,28 @@
 // lumbrel-engine: the helper process that plays the disc for Lumbrel's window.
 // It speaks the engine protocol on its standard input and output.
-#include "player/EngineServer.h"
+#include "engine/EngineServer.h"
+#include "engine/VlcEngine.h"
 
 #include <QCoreApplication>
 
 #include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 int main(int argc, char *argv[])
 {
+    // The options this build gives libVLC, one a line: the benchmark's bare
+    // player takes them from here.
+    if (argc == 2 && std::strcmp(argv[1], "--libvlc-options") == 0) {
+        for (const QString &option : VlcEngine::baseArguments())
+            std::printf("%s\n", qPrintable(option));
+        return 0;
+    }
+
     // libVLC draws from its own threads into the window's X window.
     XInitThreads();
 
@@ -24,5 +36,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumbrel-engine"));
     EngineServer server(STDIN_FILENO, protocol);
+    QObject::connect(&server, &EngineServer::finished, &app, &QCoreApplication::exit, Qt::QueuedConnection);
     return QCoreApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "feedback/QtKernel.h"
 #include "feedback/X11Kernel.h"
-#include "player/DvdAddress.h"
+#include "engine/DvdAddress.h"
 #include "player/EngineProcess.h"
 #include "player/VlcDvdPlayer.h"
 #include "window/AppInfo.h"

@@ -1,7 +1,7 @@
 #include "feedback/PopupPoll.h"
 
 #include "feedback/Kernel.h"
-#include "window/ScreenMetrics.h"
+#include "feedback/ScreenMetrics.h"
 
 #include <QAction>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "feedback/X11Kernel.h"
 
-#include "player/X11ButtonWatcher.h"
+#include "x11/X11InputWatcher.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -15,16 +15,16 @@ constexpr int kRightButton = 3;
 
 std::unique_ptr<X11Kernel> X11Kernel::create(QObject *parent)
 {
-    std::unique_ptr<X11ButtonWatcher> watcher = X11ButtonWatcher::create();
+    std::shared_ptr<X11InputWatcher> watcher = X11InputWatcher::shared();
     if (!watcher)
         return nullptr;
     return std::unique_ptr<X11Kernel>(new X11Kernel(std::move(watcher), parent));
 }
 
-X11Kernel::X11Kernel(std::unique_ptr<X11ButtonWatcher> watcher, QObject *parent)
+X11Kernel::X11Kernel(std::shared_ptr<X11InputWatcher> watcher, QObject *parent)
     : QObject(parent), m_watcher(std::move(watcher))
 {
-    connect(m_watcher.get(), &X11ButtonWatcher::pressed, this, [this](int button) {
+    connect(m_watcher.get(), &X11InputWatcher::pressed, this, [this](int button) {
         if (button == kRightButton)
             m_rightPressedSinceQuery = true;
     });

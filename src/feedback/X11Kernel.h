@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class X11ButtonWatcher;
+class X11InputWatcher;
 
 // The system queries answered by the X server: the right button's state and
 // every right click on the screen, also over the picture and over other
@@ -25,8 +25,8 @@ public:
     bool GetCursorPos(QPoint &point) override;
 
 private:
-    X11Kernel(std::unique_ptr<X11ButtonWatcher> watcher, QObject *parent);
+    X11Kernel(std::shared_ptr<X11InputWatcher> watcher, QObject *parent);
 
-    std::unique_ptr<X11ButtonWatcher> m_watcher;
+    std::shared_ptr<X11InputWatcher> m_watcher;
     bool m_rightPressedSinceQuery = false;
 };

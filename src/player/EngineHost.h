@@ -1,11 +1,10 @@
 #pragma once
 
-#include "player/EngineProtocol.h"
-#include "player/EngineState.h"
-#include "player/MenuNavigation.h"
+#include "engine/EngineProtocol.h"
+#include "engine/EngineState.h"
+#include "engine/MenuNavigation.h"
 
 #include <QObject>
-#include <QStringList>
 
 // Where the DVD engine runs, as the picture's side sees it: commands go in and
 // return at once; what the disc does comes back as signals on the window's
@@ -19,18 +18,21 @@ public:
     using QObject::QObject;
     ~EngineHost() override = default;
 
-    void setVideoWindow(quint32 window) { send({QStringLiteral("setVideoWindow"), {window}}); }
-    void open(const QString &path) { send({QStringLiteral("open"), {path}}); }
-    void resume() { send({QStringLiteral("resume"), {}}); }
-    void pause() { send({QStringLiteral("pause"), {}}); }
-    void stop() { send({QStringLiteral("stop"), {}}); }
-    void playForwards(double speed) { send({QStringLiteral("playForwards"), {speed}}); }
-    void playBackwards(double speed) { send({QStringLiteral("playBackwards"), {speed}}); }
-    void nextChapter() { send({QStringLiteral("nextChapter"), {}}); }
-    void previousChapter() { send({QStringLiteral("previousChapter"), {}}); }
-    void showRootMenu() { send({QStringLiteral("showRootMenu"), {}}); }
-    void showTitleMenu() { send({QStringLiteral("showTitleMenu"), {}}); }
-    void navigate(MenuNavigation direction) { send({QStringLiteral("navigate"), {static_cast<int>(direction)}}); }
+    using Command = EngineProtocol::Command;
+    using Kind = Command::Kind;
+
+    void setVideoWindow(quint32 window) { send({.kind = Kind::SetVideoWindow, .window = window}); }
+    void open(const QString &path) { send({.kind = Kind::Open, .path = path}); }
+    void resume() { send({.kind = Kind::Resume}); }
+    void pause() { send({.kind = Kind::Pause}); }
+    void stop() { send({.kind = Kind::Stop}); }
+    void playForwards(double speed) { send({.kind = Kind::PlayForwards, .speed = speed}); }
+    void playBackwards(double speed) { send({.kind = Kind::PlayBackwards, .speed = speed}); }
+    void nextChapter() { send({.kind = Kind::NextChapter}); }
+    void previousChapter() { send({.kind = Kind::PreviousChapter}); }
+    void showRootMenu() { send({.kind = Kind::ShowRootMenu}); }
+    void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
+    void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
 
 signals:
     void stateChanged(const EngineState &state);
@@ -39,5 +41,5 @@ signals:
 
 protected:
     // Hands a command to the engine, wherever it runs.
-    virtual void send(const EngineProtocol::Message &command) = 0;
+    virtual void send(const Command &command) = 0;
 };

@@ -1,6 +1,6 @@
 #include "player/EngineProcess.h"
 
-#include "player/FailureText.h"
+#include "engine/FailureText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,13 +10,15 @@ namespace {
 
 constexpr int kShutdownWaitMs = 3000;
 
+using EngineProtocol::Event;
+
 } // namespace
 
 EngineProcess::EngineProcess(QString program, QStringList engineArguments, QObject *parent)
     : EngineHost(parent), m_program(std::move(program)), m_engineArguments(std::move(engineArguments))
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(&m_process, &QProcess::readyReadStandardOutput, this, &EngineProcess::readMessages);
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &EngineProcess::readEvents);
     connect(&m_process, &QProcess::finished, this, &EngineProcess::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -55,57 +57,114 @@ void EngineProcess::start()
 {
     if (m_process.state() != QProcess::NotRunning)
         return;
-    m_reader = EngineProtocol::Reader();
+    m_reader = EngineProtocol::FrameReader();
+    m_greeted = false;
+    m_abandoned = false;
     m_process.start(m_program, {});
-    write({QStringLiteral("initialise"), {m_engineArguments}});
+    write({.kind = Command::Kind::Hello, .engineArguments = m_engineArguments});
     if (m_window != 0)
-        write({QStringLiteral("setVideoWindow"), {m_window}});
+        write({.kind = Command::Kind::SetVideoWindow, .window = m_window});
 }
 
-void EngineProcess::send(const EngineProtocol::Message &command)
+void EngineProcess::send(const Command &command)
 {
     // A helper that has gone is started again by the next disc to open, and
     // told the window it draws into.
-    if (command.name == QLatin1String("setVideoWindow"))
-        m_window = command.arguments.value(0).toUInt();
-    if (command.name == QLatin1String("open"))
+    if (command.kind == Command::Kind::SetVideoWindow)
+        m_window = command.window;
+    // A refused helper is still on its way out: the next one gets the disc.
+    if (m_abandoned && m_process.state() != QProcess::NotRunning) {
+        if (command.kind == Command::Kind::Open || !m_waiting.isEmpty())
+            m_waiting.append(command);
+        return;
+    }
+    if (command.kind == Command::Kind::Open)
         start();
     write(command);
 }
 
-void EngineProcess::write(const EngineProtocol::Message &message)
+void EngineProcess::write(const Command &command)
 {
-    if (m_process.state() == QProcess::NotRunning)
+    if (m_process.state() == QProcess::NotRunning || m_abandoned)
         return;
-    m_process.write(EngineProtocol::encode(message));
+    m_process.write(EngineProtocol::encode(command));
 }
 
-void EngineProcess::readMessages()
+void EngineProcess::readEvents()
 {
     m_reader.append(m_process.readAllStandardOutput());
-    while (const std::optional<EngineProtocol::Message> message = m_reader.next()) {
-        const QVariantList &arguments = message->arguments;
-        if (message->name == QLatin1String(EngineProtocol::kState) && arguments.size() == 1) {
-            emit stateChanged(EngineProtocol::stateFromVariant(arguments[0].toMap()));
-        } else if (message->name == QLatin1String(EngineProtocol::kTime) && arguments.size() == 3) {
-            emit timeReported(arguments[0].toInt(), arguments[1].toInt(), arguments[2].toInt());
-        } else if (message->name == QLatin1String(EngineProtocol::kFailed) && arguments.size() == 1) {
-            emit failed(arguments[0].toString());
+    while (!m_abandoned) {
+        const std::optional<QByteArray> frame = m_reader.next();
+        if (!frame)
+            break;
+        const EngineProtocol::Decoded<Event> decoded = EngineProtocol::decodeEvent(*frame);
+        if (!decoded.message) {
+            qWarning("lumbrel: the engine helper sent what cannot be decoded (%s)", qPrintable(decoded.error));
+            return abandon(FailureText::engineProtocolError());
         }
+        handle(*decoded.message);
     }
-    if (m_reader.failed())
-        m_process.kill();
+    if (m_reader.failed() && !m_abandoned)
+        abandon(FailureText::engineProtocolError());
+}
+
+void EngineProcess::handle(const Event &event)
+{
+    if (!m_greeted && event.kind != Event::Kind::Hello) {
+        qWarning("lumbrel: the engine helper did not greet first");
+        return abandon(FailureText::engineProtocolError());
+    }
+    switch (event.kind) {
+    case Event::Kind::Hello:
+        if (event.version != EngineProtocol::kVersion) {
+            qWarning("lumbrel: the engine helper speaks protocol version %u, this window %u", event.version,
+                     EngineProtocol::kVersion);
+            return abandon(FailureText::engineOtherVersion());
+        }
+        m_greeted = true;
+        break;
+    case Event::Kind::State:
+        emit stateChanged(event.state);
+        break;
+    case Event::Kind::Time:
+        emit timeReported(event.time.timeCode, event.time.title, event.time.chapter);
+        break;
+    case Event::Kind::Failed:
+        emit failed(event.description);
+        break;
+    }
+}
+
+void EngineProcess::abandon(const QString &description)
+{
+    // Nothing more it says is believed; the disc is stopped and the user told.
+    m_abandoned = true;
+    m_process.kill();
+    EngineState stopped;
+    stopped.phase = EngineState::Phase::Stopped;
+    emit stateChanged(stopped);
+    emit failed(description);
 }
 
 void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (m_stopping)
         return;
-    // The helper went away in the middle of things: the disc is stopped, and
-    // the user is told why.
+    if (m_abandoned) {
+        for (const Command &command : std::exchange(m_waiting, {}))
+            send(command);
+        return;
+    }
     EngineState stopped;
     stopped.phase = EngineState::Phase::Stopped;
     emit stateChanged(stopped);
-    emit failed(FailureText::engineEnded(status == QProcess::CrashExit ? m_process.errorString()
-                                                                        : QString::number(exitCode)));
+    // The helper went away in the middle of things: the disc is stopped, and
+    // the user is told why.
+    if (status == QProcess::NormalExit && exitCode == EngineProtocol::kExitOtherVersion)
+        emit failed(FailureText::engineOtherVersion());
+    else if (status == QProcess::NormalExit && exitCode == EngineProtocol::kExitProtocolError)
+        emit failed(FailureText::engineProtocolError());
+    else
+        emit failed(FailureText::engineEnded(status == QProcess::CrashExit ? m_process.errorString()
+                                                                            : QString::number(exitCode)));
 }

@@ -7,7 +7,8 @@
 // The engine in a helper process of its own (lumbrel-engine), which draws into
 // the window's X window. libVLC and the DVD libraries run there only: a disc
 // whose navigation data crashes them ends the helper, the window reports it,
-// and the next Play starts a new helper.
+// and the next Play starts a new helper. A helper of another build, or one that
+// says what cannot be decoded, is refused and ended the same way.
 class EngineProcess final : public EngineHost
 {
     Q_OBJECT
@@ -21,18 +22,23 @@ public:
     [[nodiscard]] static QString defaultProgram();
 
 protected:
-    void send(const EngineProtocol::Message &command) override;
+    void send(const Command &command) override;
 
 private:
     void start();
-    void write(const EngineProtocol::Message &message);
-    void readMessages();
+    void write(const Command &command);
+    void readEvents();
+    void handle(const EngineProtocol::Event &event);
+    void abandon(const QString &description);
     void onFinished(int exitCode, QProcess::ExitStatus status);
 
     QString m_program;
     QStringList m_engineArguments;
     QProcess m_process;
-    EngineProtocol::Reader m_reader;
+    EngineProtocol::FrameReader m_reader;
+    QList<Command> m_waiting; // for the helper after a refused one
     quint32 m_window = 0;
+    bool m_greeted = false;
+    bool m_abandoned = false;
     bool m_stopping = false;
 };

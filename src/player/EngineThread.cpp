@@ -1,7 +1,7 @@
 #include "player/EngineThread.h"
 
-#include "player/EngineCommands.h"
-#include "player/VlcEngine.h"
+#include "engine/EngineCommands.h"
+#include "engine/VlcEngine.h"
 
 EngineThread::EngineThread(const QStringList &arguments, QObject *parent) : EngineHost(parent)
 {
@@ -24,7 +24,7 @@ EngineThread::~EngineThread()
     m_thread.wait();
 }
 
-void EngineThread::send(const EngineProtocol::Message &command)
+void EngineThread::send(const Command &command)
 {
     QMetaObject::invokeMethod(
         m_engine, [engine = m_engine, command] { EngineCommands::apply(*engine, command); }, Qt::QueuedConnection);

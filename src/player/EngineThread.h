@@ -17,7 +17,7 @@ public:
     ~EngineThread() override;
 
 protected:
-    void send(const EngineProtocol::Message &command) override;
+    void send(const Command &command) override;
 
 private:
     QThread m_thread;

@@ -2,11 +2,11 @@
 
 #include "player/EngineProcess.h"
 #include "player/EngineThread.h"
-#include "player/FailureText.h"
+#include "engine/FailureText.h"
 #include "player/FullScreenWindow.h"
-#include "player/TimeCode.h"
+#include "engine/TimeCode.h"
 #include "player/VideoSurface.h"
-#include "player/X11ButtonWatcher.h"
+#include "x11/X11InputWatcher.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -26,19 +26,6 @@ bool isValidSpeed(double speed)
 
 } // namespace
 
-QStringList VlcDvdPlayer::baseEngineArguments()
-{
-    return {
-        QStringLiteral("--no-video-title-show"),
-        QStringLiteral("--no-stats"),
-        QStringLiteral("--no-snapshot-preview"),
-        QStringLiteral("--no-osd"),
-        // The window's own code does what the engine's interfaces would.
-        QStringLiteral("--intf=dummy"),
-        QStringLiteral("--no-media-library"),
-    };
-}
-
 VlcDvdPlayer::VlcDvdPlayer(Settings settings, QWidget *parent)
     : DvdPlayer(parent), m_discPath(std::move(settings.discPath))
 {
@@ -49,11 +36,10 @@ VlcDvdPlayer::VlcDvdPlayer(Settings settings, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     qRegisterMetaType<EngineState>();
-    const QStringList arguments = baseEngineArguments() + settings.engineArguments;
     if (!settings.engineProgram.isEmpty())
-        m_engine = std::make_unique<EngineProcess>(settings.engineProgram, arguments);
+        m_engine = std::make_unique<EngineProcess>(settings.engineProgram, settings.engineArguments);
     else
-        m_engine = std::make_unique<EngineThread>(arguments);
+        m_engine = std::make_unique<EngineThread>(settings.engineArguments);
     connect(m_engine.get(), &EngineHost::stateChanged, this, &VlcDvdPlayer::onEngineState);
     connect(m_engine.get(), &EngineHost::timeReported, this, &VlcDvdPlayer::onTimeReported);
     connect(m_engine.get(), &EngineHost::failed, this, &DvdPlayer::CommandFailed);
@@ -63,6 +49,9 @@ VlcDvdPlayer::~VlcDvdPlayer()
 {
     // The engine stops drawing before its window goes.
     m_engine.reset();
+    // The watcher is the process's; it may outlive the picture.
+    if (m_buttons)
+        disconnect(m_buttons.get(), nullptr, this, nullptr);
     m_buttons.reset();
     m_surface.reset();
 }
@@ -76,9 +65,9 @@ void VlcDvdPlayer::ensureSurface()
         return;
     // libVLC takes the clicks on the picture; the X server tells them here
     // too, for the focus and for a double click in full screen.
-    m_buttons = X11ButtonWatcher::create();
+    m_buttons = X11InputWatcher::shared();
     if (m_buttons)
-        connect(m_buttons.get(), &X11ButtonWatcher::pressed, this, &VlcDvdPlayer::onPointerPressed);
+        connect(m_buttons.get(), &X11InputWatcher::pressed, this, &VlcDvdPlayer::onPointerPressed);
     m_engine->setVideoWindow(static_cast<quint32>(m_surface->window()));
 }
 

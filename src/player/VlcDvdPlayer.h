@@ -1,7 +1,7 @@
 #pragma once
 
 #include "player/DvdPlayer.h"
-#include "player/EngineState.h"
+#include "engine/EngineState.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -12,7 +12,7 @@
 class EngineHost;
 class FullScreenWindow;
 class VideoSurface;
-class X11ButtonWatcher;
+class X11InputWatcher;
 
 // The DVD component over libVLC: the picture, the commands and the events of
 // the disc. Commands are checked here against what the engine last reported
@@ -23,7 +23,7 @@ class VlcDvdPlayer final : public DvdPlayer
 
 public:
     struct Settings {
-        // Extra libVLC options (tests choose dummy audio, for one).
+        // libVLC options beyond the engine's own (tests choose dummy audio, for one).
         QStringList engineArguments;
         // The drive, image or folder to play; empty: find the disc.
         QString discPath;
@@ -52,9 +52,6 @@ public:
     [[nodiscard]] unsigned long videoWindow() const;
     [[nodiscard]] QWidget *fullScreenWindow() const;
 
-    // The libVLC options every player uses.
-    [[nodiscard]] static QStringList baseEngineArguments();
-
 signals:
     void engineStateChanged();
 
@@ -78,7 +75,7 @@ private:
     std::unique_ptr<EngineHost> m_engine;
     std::unique_ptr<VideoSurface> m_surface;
     std::unique_ptr<FullScreenWindow> m_fullScreen;
-    std::unique_ptr<X11ButtonWatcher> m_buttons;
+    std::shared_ptr<X11InputWatcher> m_buttons;
     QElapsedTimer m_lastLeftPress;
     QPoint m_lastLeftPressPosition;
     EngineState m_state;

@@ -2,13 +2,13 @@
 
 #include "feedback/PopupPoll.h"
 #include "feedback/StatusLine.h"
-#include "player/CommandSet.h"
+#include "window/CommandSet.h"
 #include "player/DvdPlayer.h"
 #include "window/AppIcon.h"
 #include "window/AppInfo.h"
 #include "window/ControlProperties.h"
 #include "window/Fonts.h"
-#include "window/ScreenMetrics.h"
+#include "feedback/ScreenMetrics.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "player/VlcEngine.h"
+#include "engine/VlcEngine.h"
 
-#include "player/DiscLocator.h"
-#include "player/DvdAddress.h"
-#include "player/FailureText.h"
-#include "player/TimeCode.h"
+#include "engine/DiscLocator.h"
+#include "engine/DvdAddress.h"
+#include "engine/FailureText.h"
+#include "engine/TimeCode.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -40,7 +40,21 @@ bool isDiscModule(const char *module)
 
 } // namespace
 
-VlcEngine::VlcEngine(QStringList arguments, QObject *parent) : QObject(parent), m_arguments(std::move(arguments))
+QStringList VlcEngine::baseArguments()
+{
+    return {
+        QStringLiteral("--no-video-title-show"),
+        QStringLiteral("--no-stats"),
+        QStringLiteral("--no-snapshot-preview"),
+        QStringLiteral("--no-osd"),
+        // The window's own code does what the engine's interfaces would.
+        QStringLiteral("--intf=dummy"),
+        QStringLiteral("--no-media-library"),
+    };
+}
+
+VlcEngine::VlcEngine(QStringList arguments, QObject *parent)
+    : QObject(parent), m_arguments(baseArguments() + arguments)
 {
     qRegisterMetaType<EngineState>();
 }

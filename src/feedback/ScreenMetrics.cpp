@@ -1,4 +1,4 @@
-#include "window/ScreenMetrics.h"
+#include "feedback/ScreenMetrics.h"
 
 #include <QGuiApplication>
 #include <QScreen>

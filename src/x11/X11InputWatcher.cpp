@@ -1,4 +1,4 @@
-#include "player/X11ButtonWatcher.h"
+#include "x11/X11InputWatcher.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,12 +9,23 @@
 
 #include <array>
 
-void X11ButtonWatcher::DisplayCloser::operator()(_XDisplay *display) const
+void X11InputWatcher::DisplayCloser::operator()(_XDisplay *display) const
 {
     XCloseDisplay(display);
 }
 
-std::unique_ptr<X11ButtonWatcher> X11ButtonWatcher::create(QObject *parent)
+std::shared_ptr<X11InputWatcher> X11InputWatcher::shared()
+{
+    static std::weak_ptr<X11InputWatcher> current;
+    std::shared_ptr<X11InputWatcher> watcher = current.lock();
+    if (!watcher) {
+        watcher = create();
+        current = watcher;
+    }
+    return watcher;
+}
+
+std::shared_ptr<X11InputWatcher> X11InputWatcher::create()
 {
     std::unique_ptr<_XDisplay, DisplayCloser> display(XOpenDisplay(nullptr));
     if (!display)
@@ -35,20 +46,19 @@ std::unique_ptr<X11ButtonWatcher> X11ButtonWatcher::create(QObject *parent)
     mask.mask = bits.data();
     XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
     XSync(display.get(), False);
-    return std::unique_ptr<X11ButtonWatcher>(new X11ButtonWatcher(std::move(display), opcode, parent));
+    return std::shared_ptr<X11InputWatcher>(new X11InputWatcher(std::move(display), opcode));
 }
 
-X11ButtonWatcher::X11ButtonWatcher(std::unique_ptr<_XDisplay, DisplayCloser> display, int inputOpcode,
-                                   QObject *parent)
-    : QObject(parent), m_display(std::move(display)), m_inputOpcode(inputOpcode)
+X11InputWatcher::X11InputWatcher(std::unique_ptr<_XDisplay, DisplayCloser> display, int inputOpcode)
+    : m_display(std::move(display)), m_inputOpcode(inputOpcode)
 {
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display.get()), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11ButtonWatcher::deliverPending);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11InputWatcher::deliverPending);
 }
 
-X11ButtonWatcher::~X11ButtonWatcher() = default;
+X11InputWatcher::~X11InputWatcher() = default;
 
-void X11ButtonWatcher::deliverPending()
+void X11InputWatcher::deliverPending()
 {
     while (XPending(m_display.get()) > 0) {
         XEvent event;
@@ -67,7 +77,7 @@ void X11ButtonWatcher::deliverPending()
     }
 }
 
-std::optional<X11ButtonWatcher::Pointer> X11ButtonWatcher::pointer()
+std::optional<X11InputWatcher::Pointer> X11InputWatcher::pointer()
 {
     Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;

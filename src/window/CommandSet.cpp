@@ -1,4 +1,4 @@
-#include "player/CommandSet.h"
+#include "window/CommandSet.h"
 
 #include "player/DvdPlayer.h"
 #include "window/AppInfo.h"

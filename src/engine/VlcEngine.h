@@ -1,8 +1,8 @@
 #pragma once
 
-#include "player/EngineState.h"
-#include "player/MenuNavigation.h"
-#include "player/VlcHandles.h"
+#include "engine/EngineState.h"
+#include "engine/MenuNavigation.h"
+#include "engine/VlcHandles.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -23,8 +23,12 @@ class VlcEngine : public QObject
     Q_OBJECT
 
 public:
+    // arguments: libVLC options beyond the ones every player uses.
     explicit VlcEngine(QStringList arguments, QObject *parent = nullptr);
     ~VlcEngine() override;
+
+    // The libVLC options every player uses, before any of its own.
+    [[nodiscard]] static QStringList baseArguments();
 
     // All of these run on the engine's thread.
     void initialise();

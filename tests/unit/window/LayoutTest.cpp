@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "window/ControlProperties.h"
-#include "window/ScreenMetrics.h"
+#include "feedback/ScreenMetrics.h"
 #include "window/WindowLayout.h"
 
 #include <QLabel>

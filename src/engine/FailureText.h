@@ -13,6 +13,8 @@ namespace FailureText {
 [[nodiscard]] QString playbackFailed(const QString &detail);
 [[nodiscard]] QString engineUnavailable();
 [[nodiscard]] QString engineEnded(const QString &detail);
+[[nodiscard]] QString engineOtherVersion();
+[[nodiscard]] QString engineProtocolError();
 [[nodiscard]] QString notPlaying();
 [[nodiscard]] QString chapterInMenu();
 [[nodiscard]] QString speedInMenu();

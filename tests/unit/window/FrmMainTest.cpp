@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "window/ScreenMetrics.h"
+#include "feedback/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QFrame>

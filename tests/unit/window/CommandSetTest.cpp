@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "player/CommandSet.h"
+#include "window/CommandSet.h"
 #include "window/AppInfo.h"
 
 #include <gtest/gtest.h>

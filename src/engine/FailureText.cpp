@@ -1,4 +1,4 @@
-#include "player/FailureText.h"
+#include "engine/FailureText.h"
 
 namespace {
 
@@ -48,6 +48,18 @@ QString engineEnded(const QString &detail)
     return withDetail(QStringLiteral("再生エンジンが異常終了したため、再生を止めました。\n"
                                      "ディスクのナビゲーション情報が壊れている可能性があります。"),
                       detail);
+}
+
+QString engineOtherVersion()
+{
+    return QStringLiteral("再生エンジン (lumbrel-engine) のバージョンがこのプログラムと合わないため、再生できません。\n"
+                          "Lumbrel を更新した場合は、Lumbrel を起動し直してください。");
+}
+
+QString engineProtocolError()
+{
+    return QStringLiteral("再生エンジンとの通信に誤りがあったため、再生を止めました。\n"
+                          "もう一度再生してください。直らない場合は Lumbrel を起動し直してください。");
 }
 
 QString notPlaying()

@@ -1,4 +1,4 @@
-#include "player/DiscLocator.h"
+#include "engine/DiscLocator.h"
 
 #include <QDir>
 #include <QFile>

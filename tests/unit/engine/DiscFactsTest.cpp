@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
-#include "player/DiscInfo.h"
-#include "player/DiscLocator.h"
+#include "engine/DiscInfo.h"
+#include "engine/DiscLocator.h"
 
 #include <QDir>
 #include <QFile>

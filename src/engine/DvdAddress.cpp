@@ -1,4 +1,4 @@
-#include "player/DvdAddress.h"
+#include "engine/DvdAddress.h"
 
 #include <QDir>
 #include <QFileInfo>

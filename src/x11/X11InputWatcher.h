@@ -13,14 +13,17 @@ class QSocketNotifier;
 // own: every press anywhere on the screen (XInput2 raw events on the root
 // window), whichever window or program it lands on, and the pointer's current
 // position and buttons. Qt sees no clicks on the picture, which libVLC takes.
-class X11ButtonWatcher : public QObject
+// One watcher serves the whole process: the picture and the right-click poll
+// share it.
+class X11InputWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    // Nothing when there is no X display or it lacks XInput 2.
-    [[nodiscard]] static std::unique_ptr<X11ButtonWatcher> create(QObject *parent = nullptr);
-    ~X11ButtonWatcher() override;
+    // The process's watcher, made by the first to ask and kept while anyone
+    // holds it; nothing when there is no X display or it lacks XInput 2.
+    [[nodiscard]] static std::shared_ptr<X11InputWatcher> shared();
+    ~X11InputWatcher() override;
 
     struct Pointer {
         QPoint position; // in Qt's device-independent pixels, as windows are placed
@@ -39,7 +42,8 @@ private:
         void operator()(_XDisplay *display) const;
     };
 
-    X11ButtonWatcher(std::unique_ptr<_XDisplay, DisplayCloser> display, int inputOpcode, QObject *parent);
+    X11InputWatcher(std::unique_ptr<_XDisplay, DisplayCloser> display, int inputOpcode);
+    [[nodiscard]] static std::shared_ptr<X11InputWatcher> create();
 
     std::unique_ptr<_XDisplay, DisplayCloser> m_display;
     int m_inputOpcode = 0;

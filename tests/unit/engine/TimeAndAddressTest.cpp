@@ -1,6 +1,6 @@
 #include "QtPrinters.h"
-#include "player/DvdAddress.h"
-#include "player/TimeCode.h"
+#include "engine/DvdAddress.h"
+#include "engine/TimeCode.h"
 
 #include <QDir>
 

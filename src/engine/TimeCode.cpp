@@ -1,4 +1,4 @@
-#include "player/TimeCode.h"
+#include "engine/TimeCode.h"
 
 #include <algorithm>
 

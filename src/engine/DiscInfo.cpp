@@ -1,4 +1,4 @@
-#include "player/DiscInfo.h"
+#include "engine/DiscInfo.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/DiscInfo.h"
+#include "engine/DiscInfo.h"
 
 #include <QMetaType>
 

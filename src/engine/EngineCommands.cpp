@@ -1,0 +1,52 @@
+#include "engine/EngineCommands.h"
+
+#include "engine/VlcEngine.h"
+
+namespace EngineCommands {
+
+void apply(VlcEngine &engine, const EngineProtocol::Command &command)
+{
+    using Kind = EngineProtocol::Command::Kind;
+    switch (command.kind) {
+    case Kind::Hello:
+        break;
+    case Kind::SetVideoWindow:
+        engine.setVideoWindow(command.window);
+        break;
+    case Kind::Open:
+        engine.open(command.path);
+        break;
+    case Kind::Resume:
+        engine.resume();
+        break;
+    case Kind::Pause:
+        engine.pause();
+        break;
+    case Kind::Stop:
+        engine.stop();
+        break;
+    case Kind::PlayForwards:
+        engine.playForwards(command.speed);
+        break;
+    case Kind::PlayBackwards:
+        engine.playBackwards(command.speed);
+        break;
+    case Kind::NextChapter:
+        engine.nextChapter();
+        break;
+    case Kind::PreviousChapter:
+        engine.previousChapter();
+        break;
+    case Kind::ShowRootMenu:
+        engine.showRootMenu();
+        break;
+    case Kind::ShowTitleMenu:
+        engine.showTitleMenu();
+        break;
+    case Kind::Navigate:
+        engine.navigate(command.direction);
+        break;
+    }
+}
+
+} // namespace EngineCommands

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/EngineState.h"
+#include "engine/MenuNavigation.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The messages between the window and the engine: commands go to the engine,
+// events come back. Over the helper's standard input and output each message
+// is a frame, a 32-bit length and then the message as a QDataStream: its kind
+// and the arguments that kind carries. Everything is checked on decoding; a
+// message that does not decode is a protocol error, never a silent drop.
+namespace EngineProtocol {
+
+// Raised whenever the layout or the meaning of a message changes. The first
+// message each way carries it, so that a window and a helper of different
+// builds (a package upgraded while the window runs) refuse each other.
+inline constexpr quint32 kVersion = 2;
+
+// How the helper ends when the window spoke in a way it could not take.
+inline constexpr int kExitProtocolError = 3;
+inline constexpr int kExitOtherVersion = 4;
+
+// Something the window asks of the engine.
+struct Command {
+    enum class Kind : quint8 {
+        Hello,          // the first message: version, extra libVLC options
+        SetVideoWindow, // window
+        Open,           // path; empty: find the disc
+        Resume,
+        Pause,
+        Stop,
+        PlayForwards,   // speed
+        PlayBackwards,  // speed
+        NextChapter,
+        PreviousChapter,
+        ShowRootMenu,
+        ShowTitleMenu,
+        Navigate,       // direction
+    };
+    static constexpr Kind kLastKind = Kind::Navigate;
+
+    // Made with designated initialisers: {.kind = Kind::Open, .path = path}.
+    Kind kind = Kind::Stop;
+    quint32 version = kVersion;
+    QStringList engineArguments{};
+    quint32 window = 0;
+    QString path{};
+    double speed = 1.0;
+    MenuNavigation direction = MenuNavigation::Activate;
+};
+
+// The playing time of a title, once per second shown.
+struct TimeReport {
+    qint32 timeCode = 0; // hh/mm/ss/ff, as TimeCode packs it
+    int title = 0;
+    int chapter = 0;     // counted from 0
+};
+
+// Something the engine tells the window.
+struct Event {
+    enum class Kind : quint8 {
+        Hello,  // the answer to the window's Hello: the helper's version
+        State,  // state
+        Time,   // time
+        Failed, // description, for the user
+    };
+    static constexpr Kind kLastKind = Kind::Failed;
+
+    Kind kind = Kind::State;
+    quint32 version = kVersion;
+    EngineState state{};
+    TimeReport time{};
+    QString description{};
+};
+
+// What a decoder makes of a frame: the message, or why there is none.
+template <typename Message>
+struct Decoded {
+    std::optional<Message> message;
+    QString error;
+};
+
+[[nodiscard]] QByteArray encode(const Command &command);
+[[nodiscard]] QByteArray encode(const Event &event);
+[[nodiscard]] Decoded<Command> decodeCommand(const QByteArray &frame);
+[[nodiscard]] Decoded<Event> decodeEvent(const QByteArray &frame);
+
+// Collects bytes as they come and cuts them into frames.
+class FrameReader
+{
+public:
+    void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    // The next whole frame's message bytes; nothing while it is incomplete.
+    // A length no message can have makes failed() true and yields nothing more.
+    [[nodiscard]] std::optional<QByteArray> next();
+    [[nodiscard]] bool failed() const { return m_failed; }
+
+private:
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+} // namespace EngineProtocol

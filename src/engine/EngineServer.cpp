@@ -1,0 +1,116 @@
+#include "engine/EngineServer.h"
+
+#include "engine/EngineCommands.h"
+#include "engine/VlcEngine.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+using EngineProtocol::Command;
+using EngineProtocol::Event;
+
+EngineServer::EngineServer(int input, int output, QObject *parent)
+    : QObject(parent), m_input(input), m_output(output)
+{
+    m_notifier = new QSocketNotifier(m_input, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &EngineServer::readCommands);
+}
+
+EngineServer::~EngineServer()
+{
+    if (m_engine)
+        m_engine->shutdown();
+}
+
+void EngineServer::readCommands()
+{
+    char buffer[4096];
+    const ssize_t count = ::read(m_input, buffer, sizeof buffer);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    // The window has gone.
+    if (count <= 0)
+        return finish(0);
+    m_reader.append(QByteArray(buffer, static_cast<qsizetype>(count)));
+    while (!m_finished) {
+        const std::optional<QByteArray> frame = m_reader.next();
+        if (!frame)
+            break;
+        const EngineProtocol::Decoded<Command> decoded = EngineProtocol::decodeCommand(*frame);
+        if (!decoded.message)
+            return refuse(decoded.error);
+        dispatch(*decoded.message);
+    }
+    if (m_reader.failed())
+        refuse(QStringLiteral("a frame longer than any message"));
+}
+
+void EngineServer::dispatch(const Command &command)
+{
+    if (!m_greeted) {
+        if (command.kind != Command::Kind::Hello)
+            return refuse(QStringLiteral("the first command is not a greeting"));
+        return greet(command);
+    }
+    if (command.kind == Command::Kind::Hello)
+        return refuse(QStringLiteral("a second greeting"));
+    if (m_engine)
+        EngineCommands::apply(*m_engine, command);
+}
+
+void EngineServer::greet(const Command &hello)
+{
+    write({.kind = Event::Kind::Hello});
+    if (hello.version != EngineProtocol::kVersion) {
+        std::fprintf(stderr, "lumbrel-engine: the window speaks protocol version %u, this helper %u; ending\n",
+                     hello.version, EngineProtocol::kVersion);
+        return finish(EngineProtocol::kExitOtherVersion);
+    }
+    m_greeted = true;
+    m_engine = std::make_unique<VlcEngine>(hello.engineArguments);
+    connect(m_engine.get(), &VlcEngine::stateChanged, this,
+            [this](const EngineState &state) { write({.kind = Event::Kind::State, .state = state}); });
+    // Time reports come on libVLC's threads; they are written from here.
+    connect(
+        m_engine.get(), &VlcEngine::timeReported, this,
+        [this](qint32 timeCode, int title, int chapter) { write({.kind = Event::Kind::Time, .time = {timeCode, title, chapter}}); },
+        Qt::QueuedConnection);
+    connect(m_engine.get(), &VlcEngine::failed, this,
+            [this](const QString &description) { write({.kind = Event::Kind::Failed, .description = description}); });
+    m_engine->initialise();
+}
+
+void EngineServer::write(const Event &event)
+{
+    const QByteArray frame = EngineProtocol::encode(event);
+    qsizetype written = 0;
+    while (written < frame.size()) {
+        const ssize_t count =
+            ::write(m_output, frame.constData() + written, static_cast<size_t>(frame.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return;
+        written += count;
+    }
+}
+
+void EngineServer::refuse(const QString &why)
+{
+    std::fprintf(stderr, "lumbrel-engine: protocol error: %s; ending\n", qPrintable(why));
+    finish(EngineProtocol::kExitProtocolError);
+}
+
+void EngineServer::finish(int exitCode)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_notifier->setEnabled(false);
+    if (m_engine)
+        m_engine->shutdown();
+    emit finished(exitCode);
+}

@@ -1,0 +1,266 @@
+#include "QtPrinters.h"
+
+#include "engine/EngineProtocol.h"
+#include "engine/EngineServer.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using EngineProtocol::Command;
+using EngineProtocol::Event;
+using EngineProtocol::FrameReader;
+
+// A frame holding whatever bytes a test writes, well formed or not.
+template <typename Write>
+QByteArray rawFrame(Write write)
+{
+    QByteArray message;
+    {
+        QDataStream stream(&message, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_4);
+        write(stream);
+    }
+    QByteArray frame;
+    QDataStream header(&frame, QIODevice::WriteOnly);
+    header << static_cast<quint32>(message.size());
+    return frame + message;
+}
+
+// The message bytes of the one frame in bytes.
+QByteArray unframed(const QByteArray &bytes)
+{
+    FrameReader reader;
+    reader.append(bytes);
+    const std::optional<QByteArray> frame = reader.next();
+    EXPECT_TRUE(frame.has_value());
+    return frame.value_or(QByteArray());
+}
+
+TEST(EngineProtocol, MessagesSurviveTheTripInAnyPieces)
+{
+    const QByteArray stream = EngineProtocol::encode(Command{.kind = Command::Kind::Open, .path = QStringLiteral("/media/映画 #1")})
+                              + EngineProtocol::encode(Command{.kind = Command::Kind::PlayBackwards, .speed = 3.0})
+                              + EngineProtocol::encode(Command{.kind = Command::Kind::Navigate, .direction = MenuNavigation::Left});
+    for (const int piece : {1, 3, 7, static_cast<int>(stream.size())}) {
+        FrameReader reader;
+        QList<Command> received;
+        for (qsizetype at = 0; at < stream.size(); at += piece) {
+            reader.append(stream.mid(at, piece));
+            while (const auto frame = reader.next()) {
+                const auto decoded = EngineProtocol::decodeCommand(*frame);
+                ASSERT_TRUE(decoded.message) << decoded.error.toStdString();
+                received.append(*decoded.message);
+            }
+        }
+        ASSERT_EQ(received.size(), 3) << piece;
+        EXPECT_EQ(received[0].kind, Command::Kind::Open);
+        EXPECT_EQ(received[0].path, QStringLiteral("/media/映画 #1"));
+        EXPECT_EQ(received[1].kind, Command::Kind::PlayBackwards);
+        EXPECT_EQ(received[1].speed, 3.0);
+        EXPECT_EQ(received[2].direction, MenuNavigation::Left);
+        EXPECT_FALSE(reader.failed());
+    }
+}
+
+TEST(EngineProtocol, EveryCommandAndEventKindDecodesAsItWasSent)
+{
+    for (int kind = 0; kind <= static_cast<int>(Command::kLastKind); ++kind) {
+        Command command{.kind = static_cast<Command::Kind>(kind)};
+        command.window = 0x2a00007;
+        command.speed = 3.0;
+        command.engineArguments = {QStringLiteral("--aout=adummy")};
+        const auto decoded = EngineProtocol::decodeCommand(unframed(EngineProtocol::encode(command)));
+        ASSERT_TRUE(decoded.message) << kind << ": " << decoded.error.toStdString();
+        EXPECT_EQ(decoded.message->kind, command.kind);
+    }
+    const auto hello = EngineProtocol::decodeCommand(unframed(EngineProtocol::encode(Command{
+        .kind = Command::Kind::Hello, .engineArguments = {QStringLiteral("--aout=adummy"), QStringLiteral("--verbose=0")}})));
+    ASSERT_TRUE(hello.message);
+    EXPECT_EQ(hello.message->version, EngineProtocol::kVersion);
+    EXPECT_EQ(hello.message->engineArguments, (QStringList{"--aout=adummy", "--verbose=0"}));
+
+    const auto time = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::Time, .time = {0x04030201, 1, 2}})));
+    ASSERT_TRUE(time.message);
+    EXPECT_EQ(time.message->time.timeCode, 0x04030201);
+    EXPECT_EQ(time.message->time.chapter, 2);
+    const auto failure = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::Failed, .description = "読めません"})));
+    ASSERT_TRUE(failure.message);
+    EXPECT_EQ(failure.message->description, QStringLiteral("読めません"));
+}
+
+TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
+{
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        const char *what;
+        QByteArray frame;
+    };
+    const Row commands[] = {
+        {"empty", rawFrame([](QDataStream &) {})},
+        {"unknown kind", rawFrame([](QDataStream &s) { s << quint8(200); })},
+        {"speed missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayForwards); })},
+        {"speed not a number", rawFrame([&](QDataStream &s) { s << quint8(Command::Kind::PlayForwards) << notANumber; })},
+        {"negative speed", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayBackwards) << -3.0; })},
+        {"direction from nowhere", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Navigate) << quint8(9); })},
+        {"no window", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVideoWindow) << quint32(0); })},
+        {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
+        {"absurd argument count",
+         rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
+    };
+    for (const Row &row : commands) {
+        const auto decoded = EngineProtocol::decodeCommand(unframed(row.frame));
+        EXPECT_FALSE(decoded.message) << row.what;
+        EXPECT_FALSE(decoded.error.isEmpty()) << row.what;
+    }
+
+    const Row events[] = {
+        {"unknown kind", rawFrame([](QDataStream &s) { s << quint8(77); })},
+        {"time of the menus", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Time) << qint32(0) << qint32(0) << qint32(0); })},
+        {"phase from nowhere", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::State) << quint8(42); })},
+        {"truncated state", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::State) << quint8(2) << qint32(1); })},
+    };
+    for (const Row &row : events) {
+        const auto decoded = EngineProtocol::decodeEvent(unframed(row.frame));
+        EXPECT_FALSE(decoded.message) << row.what;
+        EXPECT_FALSE(decoded.error.isEmpty()) << row.what;
+    }
+}
+
+TEST(EngineProtocol, AGreetingOfAnotherVersionIsReadAsFarAsItsVersion)
+{
+    // Whatever another build puts after its version is not this build's business.
+    const QByteArray other = rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << quint32(99) << 3.5 << QString("?"); });
+    const auto command = EngineProtocol::decodeCommand(unframed(other));
+    ASSERT_TRUE(command.message) << command.error.toStdString();
+    EXPECT_EQ(command.message->kind, Command::Kind::Hello);
+    EXPECT_EQ(command.message->version, 99u);
+
+    const auto event = EngineProtocol::decodeEvent(unframed(rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Hello) << quint32(1); })));
+    ASSERT_TRUE(event.message);
+    EXPECT_EQ(event.message->version, 1u);
+}
+
+TEST(EngineProtocol, AnAbsurdLengthStopsTheReader)
+{
+    FrameReader reader;
+    reader.append(QByteArray::fromHex("7fffffff") + QByteArray(16, 'x'));
+    EXPECT_FALSE(reader.next().has_value());
+    EXPECT_TRUE(reader.failed());
+    reader.append(EngineProtocol::encode(Command{.kind = Command::Kind::Stop}));
+    EXPECT_FALSE(reader.next().has_value());
+}
+
+TEST(EngineProtocol, EngineStateKeepsEveryFact)
+{
+    auto disc = std::make_shared<DiscInfo>();
+    disc->titles = {{4, 1}, {1, 2}};
+    disc->titleSets = {{true, 30}, {false, 25}};
+    disc->hasTitleMenu = true;
+    EngineState state;
+    state.phase = EngineState::Phase::Paused;
+    state.title = 2;
+    state.chapter = 0;
+    state.rate = -3.0;
+    state.rewinding = true;
+    state.titleSet = 2;
+    state.disc = disc;
+
+    const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = state})));
+    ASSERT_TRUE(decoded.message) << decoded.error.toStdString();
+    const EngineState &back = decoded.message->state;
+    EXPECT_EQ(back.phase, EngineState::Phase::Paused);
+    EXPECT_EQ(back.title, 2);
+    EXPECT_EQ(back.chapter, 0);
+    EXPECT_EQ(back.rate, -3.0);
+    EXPECT_TRUE(back.rewinding);
+    EXPECT_EQ(back.titleSet, 2);
+    ASSERT_TRUE(back.disc);
+    EXPECT_EQ(back.disc->chapterCount(1), 4);
+    EXPECT_EQ(back.disc->titleSetOf(2), 2);
+    EXPECT_TRUE(back.disc->titleSetHasRootMenu(1));
+    EXPECT_FALSE(back.disc->titleSetHasRootMenu(2));
+    EXPECT_EQ(back.disc->framesPerSecond(2), 25);
+    EXPECT_TRUE(back.disc->hasTitleMenu);
+
+    const auto empty = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State})));
+    ASSERT_TRUE(empty.message);
+    EXPECT_FALSE(empty.message->state.disc);
+}
+
+// The helper's side over a pair of pipes, as the window would speak to it.
+struct ServerOverPipes {
+    int commands[2] = {-1, -1};
+    int events[2] = {-1, -1};
+    std::unique_ptr<EngineServer> server;
+
+    ServerOverPipes()
+    {
+        EXPECT_EQ(::pipe2(commands, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(events, O_CLOEXEC | O_NONBLOCK), 0);
+        server = std::make_unique<EngineServer>(commands[0], events[1]);
+    }
+    ~ServerOverPipes()
+    {
+        server.reset();
+        for (int fd : {commands[0], commands[1], events[0], events[1]})
+            ::close(fd);
+    }
+    void send(const QByteArray &bytes) { EXPECT_EQ(::write(commands[1], bytes.constData(), bytes.size()), bytes.size()); }
+    QList<Event> received()
+    {
+        FrameReader reader;
+        char buffer[4096];
+        ssize_t count = 0;
+        while ((count = ::read(events[0], buffer, sizeof buffer)) > 0)
+            reader.append(QByteArray(buffer, count));
+        QList<Event> list;
+        while (const auto frame = reader.next())
+            if (const auto decoded = EngineProtocol::decodeEvent(*frame); decoded.message)
+                list.append(*decoded.message);
+        return list;
+    }
+};
+
+TEST(EngineServer, AWindowOfAnotherVersionIsAnsweredAndLeft)
+{
+    ServerOverPipes pipes;
+    QSignalSpy finished(pipes.server.get(), &EngineServer::finished);
+    const Command hello{.kind = Command::Kind::Hello, .version = EngineProtocol::kVersion + 1};
+    pipes.send(EngineProtocol::encode(hello) + EngineProtocol::encode(Command{.kind = Command::Kind::Open}));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.takeFirst().at(0).toInt(), EngineProtocol::kExitOtherVersion);
+    const QList<Event> events = pipes.received();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].kind, Event::Kind::Hello);
+    EXPECT_EQ(events[0].version, EngineProtocol::kVersion);
+}
+
+TEST(EngineServer, AMalformedOrUngreetedCommandEndsTheHelper)
+{
+    const QByteArray rows[] = {
+        rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Navigate) << quint8(9); }),
+        EngineProtocol::encode(Command{.kind = Command::Kind::Stop}),
+        QByteArray::fromHex("7fffffff00"),
+    };
+    for (const QByteArray &bytes : rows) {
+        ServerOverPipes pipes;
+        QSignalSpy finished(pipes.server.get(), &EngineServer::finished);
+        pipes.send(bytes);
+        ASSERT_TRUE(finished.wait(5000));
+        EXPECT_EQ(finished.takeFirst().at(0).toInt(), EngineProtocol::kExitProtocolError);
+        EXPECT_TRUE(pipes.received().isEmpty());
+    }
+}
+
+} // namespace

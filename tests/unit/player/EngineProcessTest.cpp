@@ -1,0 +1,67 @@
+#include "QtPrinters.h"
+
+#include "engine/EngineProtocol.h"
+#include "engine/FailureText.h"
+#include "player/EngineProcess.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in for the helper: a shell script that says the given bytes (as
+// printf escapes) and then listens on, as a live helper would.
+QString fakeHelper(const QTemporaryDir &dir, const QString &name, const QString &says)
+{
+    const QString path = dir.filePath(name);
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%1'\nexec cat >/dev/null\n").arg(says).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST(EngineProcess, RefusesAHelperOfAnotherVersionOrOneThatSpeaksNonsenseAndCarriesOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Row {
+        const char *what;
+        QString says;
+        QString expected;
+    };
+    const Row rows[] = {
+        // A greeting of version 999: length 5, kind 0, the version.
+        {"another version", QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\003\\347"), FailureText::engineOtherVersion()},
+        // A greeting of this version, then an event of a kind no build has.
+        {"an unknown event",
+         QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\000\\%1\\000\\000\\000\\001\\177")
+             .arg(EngineProtocol::kVersion, 3, 8, QLatin1Char('0')),
+         FailureText::engineProtocolError()},
+        // Time before any greeting.
+        {"no greeting", QStringLiteral("\\000\\000\\000\\015\\002\\000\\000\\000\\000\\000\\000\\000\\001\\000\\000\\000\\000"),
+         FailureText::engineProtocolError()},
+    };
+    for (const Row &row : rows) {
+        EngineProcess engine(fakeHelper(dir, QString::fromLatin1(row.what).replace(' ', '-'), row.says), {});
+        QSignalSpy failures(&engine, &EngineHost::failed);
+        QSignalSpy states(&engine, &EngineHost::stateChanged);
+        engine.open(QString());
+        ASSERT_TRUE(failures.wait(5000)) << row.what;
+        EXPECT_EQ(failures.takeFirst().at(0).toString(), row.expected) << row.what;
+        ASSERT_FALSE(states.isEmpty()) << row.what;
+        EXPECT_EQ(states.last().at(0).value<EngineState>().phase, EngineState::Phase::Stopped) << row.what;
+
+        // The window carries on: the next disc starts a new helper (once the
+        // refused one has gone), which is refused the same way, once.
+        engine.open(QString());
+        EXPECT_TRUE(failures.wait(5000)) << row.what;
+        EXPECT_EQ(failures.size(), 1) << row.what;
+    }
+}
+
+} // namespace
