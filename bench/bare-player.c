@@ -1,6 +1,7 @@
 /* The reference for the playback benchmark: libVLC alone, playing the disc's
  * title in a plain X window of the same size, with the same video and audio
- * output as Lumbrel, for as long as it is told.
+ * output as Lumbrel, for as long as it is told. A window the size of the
+ * screen covers it, past the window manager, as a full-screen window does.
  *
  *   bare-player MRL WIDTH HEIGHT SECONDS [libVLC option...]
  */
@@ -27,8 +28,13 @@ int main(int argc, char **argv)
     Display *display = XOpenDisplay(NULL);
     if (!display)
         return 1;
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, atoi(argv[2]), atoi(argv[3]), 0,
-                                        0, BlackPixel(display, DefaultScreen(display)));
+    const int screen = DefaultScreen(display);
+    const int width = atoi(argv[2]), height = atoi(argv[3]);
+    XSetWindowAttributes attributes = {0};
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.override_redirect = width == DisplayWidth(display, screen) && height == DisplayHeight(display, screen);
+    Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
     XMapWindow(display, window);
     XSync(display, False);
 

@@ -1,5 +1,7 @@
 /* Prints how long it took, from its own start, until a window named NAME was
- * mapped on the display: start this, then the program, at once.
+ * mapped on the display: start this, then the program, at once. Works with a
+ * window manager too, which maps the program's window inside a frame of its
+ * own: every new top-level window is watched for its own map.
  *
  *   wait-for-map NAME TIMEOUT_MS
  */
@@ -28,6 +30,14 @@ static int has_name(Display *display, Window window, const char *name)
     return match;
 }
 
+/* Windows that go before they are looked at are no concern of the watch. */
+static int ignore_error(Display *display, XErrorEvent *error)
+{
+    (void)display;
+    (void)error;
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 3)
@@ -36,6 +46,7 @@ int main(int argc, char **argv)
     Display *display = XOpenDisplay(NULL);
     if (!display)
         return 1;
+    XSetErrorHandler(ignore_error);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
     const double deadline = start + atof(argv[2]);
@@ -43,7 +54,19 @@ int main(int argc, char **argv)
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && has_name(display, event.xmap.window, argv[1])) {
+            Window mapped = 0;
+            if (event.type == CreateNotify && event.xcreatewindow.parent == DefaultRootWindow(display)) {
+                /* The program's own window: watch it, and see whether it was
+                 * mapped before the watch began. */
+                XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask | PropertyChangeMask);
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(display, event.xcreatewindow.window, &attributes)
+                    && attributes.map_state != IsUnmapped)
+                    mapped = event.xcreatewindow.window;
+            } else if (event.type == MapNotify) {
+                mapped = event.xmap.window;
+            }
+            if (mapped && has_name(display, mapped, argv[1])) {
                 printf("%.1f\n", now_ms() - start);
                 return 0;
             }

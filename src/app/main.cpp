@@ -1,4 +1,3 @@
-#include "feedback/QtKernel.h"
 #include "feedback/X11Kernel.h"
 #include "engine/DvdAddress.h"
 #include "player/EngineProcess.h"
@@ -42,13 +41,8 @@ int main(int argc, char *argv[])
         settings.discPath = DvdAddress::pathFromArgument(arguments.first()).value_or(arguments.first());
 
     QtMessageBoxes boxes;
-    std::unique_ptr<Kernel> kernel = X11Kernel::create();
-    if (!kernel) {
-        std::fprintf(stderr, "lumbrel: X11 with XInput 2 is not available; right clicks are seen only on "
-                             "Lumbrel's own windows, not on the picture\n");
-        kernel = std::make_unique<QtKernel>();
-    }
-    FrmMain window(std::make_unique<VlcDvdPlayer>(settings), boxes, *kernel);
+    X11Kernel kernel;
+    FrmMain window(std::make_unique<VlcDvdPlayer>(settings), boxes, kernel);
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();

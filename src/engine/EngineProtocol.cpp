@@ -16,6 +16,7 @@ constexpr int kMaximumTitles = 99;
 constexpr int kMaximumChapters = 999;
 constexpr int kMaximumEngineArguments = 64;
 constexpr double kMaximumSpeed = 64.0;
+constexpr qsizetype kMaximumName = 64;
 
 // A stream over a message's bytes that remembers the first thing found wrong.
 class MessageReader
@@ -147,7 +148,7 @@ void writeState(QDataStream &stream, const EngineState &state)
 {
     stream << static_cast<quint8>(state.phase) << static_cast<qint32>(state.title)
            << static_cast<qint32>(state.chapter) << state.rate << state.rewinding
-           << static_cast<qint32>(state.titleSet) << static_cast<bool>(state.disc);
+           << static_cast<qint32>(state.titleSet) << state.videoOutput << static_cast<bool>(state.disc);
     if (state.disc)
         writeDisc(stream, *state.disc);
 }
@@ -163,6 +164,9 @@ EngineState readState(MessageReader &reader)
         reader.reject(QStringLiteral("rate out of range"));
     state.rewinding = reader.read<bool>();
     state.titleSet = reader.readInt(0, kMaximumTitles, "title set");
+    state.videoOutput = reader.read<QString>();
+    if (state.videoOutput.size() > kMaximumName)
+        reader.reject(QStringLiteral("video output name too long"));
     if (reader.read<bool>())
         state.disc = std::make_shared<const DiscInfo>(readDisc(reader));
     return state;

@@ -4,6 +4,7 @@
 #include "engine/DvdAddress.h"
 #include "engine/FailureText.h"
 #include "engine/TimeCode.h"
+#include "engine/VideoOutputChoice.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -30,6 +31,10 @@ constexpr int kMenuTitle = 0;
 
 // The dvdnav module's word for a jump the disc refused.
 constexpr char kRefusedJump[] = "cannot set title/chapter";
+// libVLC's debug line for a module it has loaded, and its start for a video output.
+constexpr char kModuleInUse[] = "using %s module \"%s\"";
+constexpr char kVideoOutputInUse[] = "using vout display module";
+
 // How long after a jump its refusal is still taken as the answer to it.
 constexpr int kRefusalWindowMs = 3000;
 
@@ -50,6 +55,9 @@ QStringList VlcEngine::baseArguments()
         // The window's own code does what the engine's interfaces would.
         QStringLiteral("--intf=dummy"),
         QStringLiteral("--no-media-library"),
+        // A disc's subtitles and menus are pictures; a font renderer only
+        // costs memory here.
+        QStringLiteral("--text-renderer=none"),
     };
 }
 
@@ -70,7 +78,7 @@ void VlcEngine::initialise()
         return;
     std::vector<QByteArray> storage;
     std::vector<const char *> argv;
-    for (const QString &argument : m_arguments)
+    for (const QString &argument : m_arguments + videoOutputArguments())
         storage.push_back(argument.toLocal8Bit());
     for (const QByteArray &argument : storage)
         argv.push_back(argument.constData());
@@ -104,6 +112,23 @@ void VlcEngine::initialise()
     m_rewindTimer = new QTimer(this);
     m_rewindTimer->setInterval(kRewindIntervalMs);
     connect(m_rewindTimer, &QTimer::timeout, this, &VlcEngine::rewindStep);
+}
+
+QStringList VlcEngine::videoOutputArguments()
+{
+    using namespace VideoOutputChoice;
+    const QString asked = qEnvironmentVariable("LUMBREL_VIDEO_OUTPUT");
+    std::optional<Setting> setting = parseSetting(asked);
+    if (!setting) {
+        std::fprintf(stderr, "lumbrel-engine: LUMBREL_VIDEO_OUTPUT=%s is none of auto, gl and x11; choosing by the display\n",
+                     qPrintable(asked));
+        setting = Setting::Auto;
+    }
+    const Choice choice = choose(*setting, *setting == Setting::Auto ? probeDisplay() : DisplayFacts{});
+    // Once per engine, for bug reports.
+    std::fprintf(stderr, "lumbrel-engine: video output %s: %s\n", qPrintable(name(choice.output)),
+                 qPrintable(choice.reason));
+    return libvlcOptions(choice.output);
 }
 
 void VlcEngine::shutdown()
@@ -463,6 +488,14 @@ void VlcEngine::handleError()
     fail(opening ? FailureText::unreadable(detail) : FailureText::playbackFailed(detail));
 }
 
+void VlcEngine::handleVideoOutput(const QString &module)
+{
+    if (m_state.videoOutput == module)
+        return;
+    m_state.videoOutput = module;
+    publish();
+}
+
 void VlcEngine::publish()
 {
     emit stateChanged(m_state);
@@ -478,8 +511,21 @@ void VlcEngine::fail(const QString &description)
 
 void VlcEngine::onVlcLog(void *data, int level, const libvlc_log_t *context, const char *format, va_list args)
 {
-    if (level < LIBVLC_WARNING)
+    auto *engine = static_cast<VlcEngine *>(data);
+    if (level < LIBVLC_WARNING) {
+        // Which output shows the picture: told once each time one opens.
+        if (std::strcmp(format, kModuleInUse) == 0) {
+            char text[256];
+            std::vsnprintf(text, sizeof text, format, args);
+            const QString line = QString::fromUtf8(text);
+            if (line.startsWith(QLatin1String(kVideoOutputInUse))) {
+                const QString module = line.section(QLatin1Char('"'), 1, 1);
+                QMetaObject::invokeMethod(engine, [engine, module] { engine->handleVideoOutput(module); },
+                                          Qt::QueuedConnection);
+            }
+        }
         return;
+    }
     const char *module = nullptr;
     const char *file = nullptr;
     unsigned line = 0;
@@ -489,7 +535,6 @@ void VlcEngine::onVlcLog(void *data, int level, const libvlc_log_t *context, con
         return;
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
-    auto *engine = static_cast<VlcEngine *>(data);
     if (level < LIBVLC_ERROR && std::strcmp(text, kRefusedJump) == 0) {
         QMetaObject::invokeMethod(engine, [engine] { engine->handleRefusedJump(); }, Qt::QueuedConnection);
         return;

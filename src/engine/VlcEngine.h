@@ -66,6 +66,7 @@ private:
     void handleChapterChanged(int chapter);
     void handlePhase(EngineState::Phase phase);
     void handleError();
+    void handleVideoOutput(const QString &module);
     void handleRefusedJump();
     void expectRefusal(const QString &description);
     void rewindStep();
@@ -73,6 +74,8 @@ private:
     void publish();
     void fail(const QString &description);
     [[nodiscard]] QString lastEngineDetail();
+    // libVLC's options for the video output that suits the display.
+    [[nodiscard]] static QStringList videoOutputArguments();
     void clearEngineDetail();
 
     QStringList m_arguments;

@@ -1,5 +1,6 @@
 #include "feedback/X11Kernel.h"
 
+#include "feedback/QtKernel.h"
 #include "x11/X11InputWatcher.h"
 
 #include <QApplication>
@@ -7,30 +8,37 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kRightButton = 3;
 
 } // namespace
 
-std::unique_ptr<X11Kernel> X11Kernel::create(QObject *parent)
-{
-    std::shared_ptr<X11InputWatcher> watcher = X11InputWatcher::shared();
-    if (!watcher)
-        return nullptr;
-    return std::unique_ptr<X11Kernel>(new X11Kernel(std::move(watcher), parent));
-}
+X11Kernel::X11Kernel(QObject *parent) : QObject(parent) {}
 
-X11Kernel::X11Kernel(std::shared_ptr<X11InputWatcher> watcher, QObject *parent)
-    : QObject(parent), m_watcher(std::move(watcher))
+X11Kernel::~X11Kernel() = default;
+
+bool X11Kernel::watch()
 {
+    if (m_watcher)
+        return true;
+    if (m_fallback)
+        return false;
+    m_watcher = X11InputWatcher::shared();
+    if (!m_watcher) {
+        std::fprintf(stderr, "lumbrel: X11 with XInput 2 is not available; right clicks are seen only on "
+                             "Lumbrel's own windows, not on the picture\n");
+        m_fallback = std::make_unique<QtKernel>();
+        return false;
+    }
     connect(m_watcher.get(), &X11InputWatcher::pressed, this, [this](int button) {
         if (button == kRightButton)
             m_rightPressedSinceQuery = true;
     });
+    return true;
 }
-
-X11Kernel::~X11Kernel() = default;
 
 quintptr X11Kernel::GetForegroundWindow()
 {
@@ -42,6 +50,8 @@ quintptr X11Kernel::GetForegroundWindow()
 
 qint16 X11Kernel::GetAsyncKeyState(int virtualKey)
 {
+    if (!watch())
+        return m_fallback->GetAsyncKeyState(virtualKey);
     if (virtualKey != VK_RBUTTON)
         return 0;
     // Presses that came in since the last look count as well.
@@ -56,6 +66,8 @@ qint16 X11Kernel::GetAsyncKeyState(int virtualKey)
 
 bool X11Kernel::GetCursorPos(QPoint &point)
 {
+    if (!watch())
+        return m_fallback->GetCursorPos(point);
     const auto pointer = m_watcher->pointer();
     if (!pointer)
         return false;

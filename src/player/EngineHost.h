@@ -21,6 +21,11 @@ public:
     using Command = EngineProtocol::Command;
     using Kind = Command::Kind;
 
+    // Starts the engine ahead of the first disc, so that Play does not wait
+    // for libVLC to load; called once the window is on the screen, since
+    // nothing of it is needed before. The first command starts it too.
+    virtual void prepare() = 0;
+
     void setVideoWindow(quint32 window) { send({.kind = Kind::SetVideoWindow, .window = window}); }
     void open(const QString &path) { send({.kind = Kind::Open, .path = path}); }
     void resume() { send({.kind = Kind::Resume}); }

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QTimer>
 
 namespace {
 
@@ -24,8 +23,6 @@ EngineProcess::EngineProcess(QString program, QStringList engineArguments, QObje
         if (error == QProcess::FailedToStart)
             emit failed(FailureText::engineUnavailable());
     });
-    // The helper loads libVLC once the window has been shown, not before.
-    QTimer::singleShot(0, this, &EngineProcess::start);
 }
 
 EngineProcess::~EngineProcess()
@@ -51,6 +48,11 @@ QString EngineProcess::defaultProgram()
             return file.canonicalFilePath();
     }
     return {};
+}
+
+void EngineProcess::prepare()
+{
+    start();
 }
 
 void EngineProcess::start()

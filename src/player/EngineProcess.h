@@ -21,6 +21,8 @@ public:
     // empty when there is none.
     [[nodiscard]] static QString defaultProgram();
 
+    void prepare() override;
+
 protected:
     void send(const Command &command) override;
 

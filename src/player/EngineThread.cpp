@@ -12,6 +12,12 @@ EngineThread::EngineThread(const QStringList &arguments, QObject *parent) : Engi
     connect(m_engine, &VlcEngine::timeReported, this, &EngineHost::timeReported);
     connect(m_engine, &VlcEngine::failed, this, &EngineHost::failed);
     m_thread.setObjectName(QStringLiteral("dvd-engine"));
+}
+
+void EngineThread::prepare()
+{
+    if (m_thread.isRunning())
+        return;
     m_thread.start();
     // Loading libVLC's plugins takes a while; the window does not wait for it.
     QMetaObject::invokeMethod(m_engine, &VlcEngine::initialise, Qt::QueuedConnection);
@@ -19,13 +25,18 @@ EngineThread::EngineThread(const QStringList &arguments, QObject *parent) : Engi
 
 EngineThread::~EngineThread()
 {
-    QMetaObject::invokeMethod(m_engine, &VlcEngine::shutdown, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    if (m_thread.isRunning()) {
+        QMetaObject::invokeMethod(m_engine, &VlcEngine::shutdown, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    } else {
+        delete m_engine;
+    }
 }
 
 void EngineThread::send(const Command &command)
 {
+    prepare();
     QMetaObject::invokeMethod(
         m_engine, [engine = m_engine, command] { EngineCommands::apply(*engine, command); }, Qt::QueuedConnection);
 }

@@ -16,10 +16,12 @@ public:
     explicit EngineThread(const QStringList &arguments, QObject *parent = nullptr);
     ~EngineThread() override;
 
+    void prepare() override;
+
 protected:
     void send(const Command &command) override;
 
 private:
     QThread m_thread;
-    VlcEngine *m_engine = nullptr; // lives on m_thread, deleted there
+    VlcEngine *m_engine = nullptr; // lives on m_thread and is deleted there, or here if it never ran
 };

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -111,11 +112,6 @@ void VlcDvdPlayer::onPointerPressed(int button)
         setFocus(Qt::MouseFocusReason);
 }
 
-void VlcDvdPlayer::showEvent(QShowEvent *event)
-{
-    DvdPlayer::showEvent(event);
-    ensureSurface();
-}
 
 void VlcDvdPlayer::resizeEvent(QResizeEvent *event)
 {
@@ -127,6 +123,15 @@ void VlcDvdPlayer::resizeEvent(QResizeEvent *event)
 void VlcDvdPlayer::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter(this).fillRect(rect(), Qt::black);
+    // The window is on the screen: now the picture's own X window and the
+    // engine, which the window's first frame did not need.
+    if (!m_surface && !m_prepared) {
+        m_prepared = true;
+        QTimer::singleShot(0, this, [this] {
+            ensureSurface();
+            m_engine->prepare();
+        });
+    }
 }
 
 void VlcDvdPlayer::keyPressEvent(QKeyEvent *event)

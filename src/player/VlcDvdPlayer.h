@@ -56,7 +56,6 @@ signals:
     void engineStateChanged();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -80,4 +79,5 @@ private:
     QPoint m_lastLeftPressPosition;
     EngineState m_state;
     bool m_fullScreenMode = false;
+    bool m_prepared = false;
 };

@@ -50,7 +50,7 @@ void waitForTicks(FrmMain &window, int ticks)
 }
 
 struct PopupFixture : EngineFixture {
-    PopupFixture() : EngineFixture(kDiscs + "/folder", X11Kernel::create()) {}
+    PopupFixture() : EngineFixture(kDiscs + "/folder", std::make_unique<X11Kernel>()) {}
 };
 
 TEST(PopupOnX, RightClickOverThePlayingPictureOpensTheMenuAtTheCursor)
