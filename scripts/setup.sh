@@ -18,7 +18,7 @@ packages=(
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev xvfb xauth openbox xdotool x11-utils imagemagick procps desktop-file-utils appstream
-             lintian man-db)
+             lintian man-db librsvg2-bin)
 fi
 
 missing=()
