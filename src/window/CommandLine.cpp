@@ -10,8 +10,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     // Options are long ("--help") or single letters ("-h"); "-odd-name" is
     // taken as letters, so a path like it needs "--" before it.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    // Not Qt's own help option: it would add --help-all and -?, which this
+    // program does not have.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("disc"), QStringLiteral("the disc to play"),
                                  QStringLiteral("[DISC]"));
 

@@ -36,6 +36,7 @@ TEST(CommandLine, ParsesEachKindOfCommandLine)
         {{"-odd-name"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown options: o, d, d, -, n, a, m, e.\n"
                                                          "A disc whose name begins with \"-\" needs \"--\" before it."},
         {{"-style", "fusion"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown option"},
+        {{"--help-all"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown option 'help-all'."},
         {{"a.iso", "b.iso"}, Outcome::Error, std::nullopt, 2, "lumbrel: More than one disc given: 'a.iso' and 'b.iso'."},
         {{"--", "a.iso", "-b"}, Outcome::Error, std::nullopt, 2, "lumbrel: More than one disc given"},
     };
