@@ -3,6 +3,7 @@
 #include "player/EngineProcess.h"
 #include "player/VlcDvdPlayer.h"
 #include "window/AppInfo.h"
+#include "window/CommandLine.h"
 #include "window/FrmMain.h"
 #include "window/QtMessageBoxes.h"
 
@@ -13,32 +14,41 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
+    // Read before anything touches the display, so that --help works without one.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.outcome() != CommandLine::Outcome::Run) {
+        const QByteArray text = commandLine.message().toLocal8Bit();
+        std::fputs(text.constData(), commandLine.exitStatus() == 0 ? stdout : stderr);
+        return commandLine.exitStatus();
+    }
+
     // libVLC draws from its own threads on the X connection it is given.
     XInitThreads();
     // The picture needs X windows; on a Wayland desktop that is XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
-    QApplication app(argc, argv);
+    // Qt sees only the program name: the arguments are the program's own, and
+    // a disc named like one of Qt's options ("-- -style") must stay a disc.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(AppInfo::title());
     QApplication::setApplicationVersion(AppInfo::fileVersion());
     QApplication::setDesktopFileName(QStringLiteral(LUMBREL_APP_ID));
-
-    const QStringList arguments = QApplication::arguments().mid(1);
-    if (arguments.size() > 1) {
-        std::fprintf(stderr, "usage: lumbrel [DVD drive, ISO image or DVD folder]\n");
-        return 2;
-    }
 
     VlcDvdPlayer::Settings settings;
     settings.engineProgram = EngineProcess::defaultProgram();
     if (settings.engineProgram.isEmpty())
         std::fprintf(stderr, "lumbrel: the helper lumbrel-engine was not found; playing in this process\n");
-    if (!arguments.isEmpty())
-        settings.discPath = DvdAddress::pathFromArgument(arguments.first()).value_or(arguments.first());
+    if (const std::optional<QString> &disc = commandLine.disc())
+        settings.discPath = DvdAddress::pathFromArgument(*disc).value_or(*disc);
 
     QtMessageBoxes boxes;
     X11Kernel kernel;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine, checks its desktop
-# files, starts the installed player on a private X display with the authored
-# disc given as a file:// URI, sees the disc's menu, and removes the package
-# again. Needs root (or sudo); run after scripts/run-tests.sh.
+# Builds the Debian package, checks it with lintian, installs it on this
+# machine, checks its desktop files, icons, manual pages and command line,
+# starts the installed player on a private X display with the authored disc
+# given as a file:// URI, sees the disc's menu, and removes the package again. Needs root (or sudo); run after scripts/run-tests.sh.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -17,19 +17,49 @@ bash "$here/scripts/author-disc.sh" "$discs"
 package=$(ls "$build"/lumbrel_*.deb)
 echo "package: $package"
 
+# lintian, on what a user would install: no errors and no warnings.
+lintian --fail-on error,warning "$package" || fail "lintian found errors or warnings in $package"
+
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$package" >/dev/null
 trap 'DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq lumbrel >/dev/null 2>&1 || true' EXIT
 
 desktop=/usr/share/applications/org.lumbrel.Lumbrel.desktop
 metainfo=/usr/share/metainfo/org.lumbrel.Lumbrel.metainfo.xml
-for file in /usr/bin/lumbrel /usr/libexec/lumbrel/lumbrel-engine "$desktop" "$metainfo" \
-            /usr/share/icons/hicolor/16x16/apps/org.lumbrel.Lumbrel.png \
-            /usr/share/icons/hicolor/32x32/apps/org.lumbrel.Lumbrel.png \
-            /usr/share/icons/hicolor/scalable/apps/org.lumbrel.Lumbrel.svg; do
+icons=/usr/share/icons/hicolor
+manual=/usr/share/man/man1/lumbrel.1.gz
+manual_ja=/usr/share/man/ja/man1/lumbrel.1.gz
+installed=(/usr/bin/lumbrel /usr/libexec/lumbrel/lumbrel-engine "$desktop" "$metainfo" "$manual" "$manual_ja"
+           /usr/share/doc/lumbrel/copyright /usr/share/doc/lumbrel/changelog.gz "$icons/scalable/apps/org.lumbrel.Lumbrel.svg")
+sizes=(16 22 24 32 48 64 128 256)
+for size in "${sizes[@]}"; do installed+=("$icons/${size}x${size}/apps/org.lumbrel.Lumbrel.png"); done
+for file in "${installed[@]}"; do
   [[ -e "$file" ]] || fail "not installed: $file"
 done
 desktop-file-validate "$desktop" || fail "desktop-file-validate failed"
-appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate failed"
+appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli validate failed"
+
+# Each icon is drawn at its own size; the scalable one renders.
+for size in "${sizes[@]}"; do
+  drawn=$(identify -format '%wx%h' "$icons/${size}x${size}/apps/org.lumbrel.Lumbrel.png")
+  [[ "$drawn" == "${size}x${size}" ]] || fail "the ${size}x${size} icon is $drawn"
+done
+rsvg-convert -w 96 -h 96 "$icons/scalable/apps/org.lumbrel.Lumbrel.svg" -o /tmp/lumbrel-icon.png \
+  || fail "the scalable icon does not render"
+[[ $(identify -format '%wx%h' /tmp/lumbrel-icon.png) == 96x96 ]] || fail "the scalable icon rendered wrong"
+rm -f /tmp/lumbrel-icon.png
+
+# The manual pages: found by man, formatted without a complaint from groff.
+[[ $(man -w lumbrel) == "$manual" ]] || fail "man -w lumbrel finds $(man -w lumbrel), not $manual"
+for page in "$manual" "$manual_ja"; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "groff warns on $page: $warnings"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'LUMBREL_VIDEO_OUTPUT=auto|gl|x11' \
+    || fail "$page does not describe LUMBREL_VIDEO_OUTPUT"
+done
+
+# The installed program's --help and --version, without a display.
+bash "$here/tests/check-command-line.sh" /usr/bin/lumbrel || fail "the installed program's command line"
+
 grep -q '^MimeType=x-content/video-dvd;$' "$desktop" || fail "no DVD media type in $desktop"
 
 # The installed player, started as a desktop starts it for an inserted disc.
@@ -77,7 +107,7 @@ bash "$here/tests/with-private-display.sh" bash -c '
 
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq lumbrel >/dev/null
 trap - EXIT
-for file in /usr/bin/lumbrel /usr/libexec/lumbrel/lumbrel-engine "$desktop" "$metainfo"; do
+for file in "${installed[@]}"; do
   [[ ! -e "$file" ]] || fail "left behind after removal: $file"
 done
 if dpkg-query -W -f='${Status}' lumbrel 2>/dev/null | grep -q 'install ok'; then

@@ -1,0 +1,98 @@
+#include "window/CommandLine.h"
+
+#include "window/AppInfo.h"
+
+#include <QCommandLineParser>
+
+CommandLine CommandLine::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    // Options are long ("--help") or single letters ("-h"); "-odd-name" is
+    // taken as letters, so a path like it needs "--" before it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    // Not Qt's own help option: it would add --help-all and -?, which this
+    // program does not have.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("disc"), QStringLiteral("the disc to play"),
+                                 QStringLiteral("[DISC]"));
+
+    // The parser expects the program name first and skips it.
+    if (!parser.parse(QStringList{QStringLiteral("lumbrel")} + arguments)) {
+        QString error = parser.errorText();
+        if (!parser.unknownOptionNames().isEmpty())
+            error += QStringLiteral("\nA disc whose name begins with \"-\" needs \"--\" before it.");
+        return {Outcome::Error, std::nullopt, error};
+    }
+    if (parser.isSet(help))
+        return {Outcome::Help, std::nullopt, {}};
+    if (parser.isSet(version))
+        return {Outcome::Version, std::nullopt, {}};
+    const QStringList discs = parser.positionalArguments();
+    if (discs.size() > 1)
+        return {Outcome::Error, std::nullopt,
+                QStringLiteral("More than one disc given: '%1' and '%2'.").arg(discs[0], discs[1])};
+    if (discs.isEmpty())
+        return {Outcome::Run, std::nullopt, {}};
+    return {Outcome::Run, discs.first(), {}};
+}
+
+QString CommandLine::message() const
+{
+    switch (m_outcome) {
+    case Outcome::Run:
+        return {};
+    case Outcome::Help:
+        return helpText();
+    case Outcome::Version:
+        return versionText();
+    case Outcome::Error:
+        return QStringLiteral("lumbrel: ") + m_error + QLatin1Char('\n') + helpText();
+    }
+    return {};
+}
+
+int CommandLine::exitStatus() const
+{
+    return m_outcome == Outcome::Error ? UsageExitStatus : 0;
+}
+
+QString CommandLine::helpText()
+{
+    return QStringLiteral(
+        "Usage: lumbrel [OPTION] [--] [DISC]\n"
+        "Play a DVD, with its own menus, in a small window. The interface is Japanese.\n"
+        "\n"
+        "DISC is a DVD drive (/dev/sr0), an ISO image, a DVD folder (one that holds\n"
+        "VIDEO_TS, or VIDEO_TS itself) or a file:// URI of one of them. Without DISC,\n"
+        "Lumbrel looks for a disc when told to play: first in the optical drives,\n"
+        "then in mounted file systems that hold a VIDEO_TS folder.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help     show this help and exit\n"
+        "  -v, --version  show the version and exit\n"
+        "  --             end of the options: the next argument is the disc, even\n"
+        "                 if it begins with \"-\"\n"
+        "\n"
+        "Environment:\n"
+        "  LUMBREL_VIDEO_OUTPUT=auto|gl|x11\n"
+        "                 libVLC's video output: auto chooses by the display (the\n"
+        "                 default), gl the OpenGL output, x11 the X11 outputs\n"
+        "\n"
+        "Exit status: 0 when the window was closed or the help or version shown,\n"
+        "2 for a wrong command line.\n"
+        "\n"
+        "See lumbrel(1) for more.\n");
+}
+
+QString CommandLine::versionText()
+{
+    return AppInfo::title() + QLatin1Char(' ') + AppInfo::fileVersion()
+           + QStringLiteral("\n"
+                            "Copyright (C) 2026 the Lumbrel developers\n"
+                            "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                            "This is free software: you are free to change and redistribute it.\n"
+                            "There is NO WARRANTY, to the extent permitted by law.\n");
+}

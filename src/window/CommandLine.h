@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the program's arguments ask for: run with an optional disc, show the
+// help or the version, or stop on a wrong command line. Parsed before any
+// window exists, so that --help needs no display.
+class CommandLine
+{
+public:
+    enum class Outcome {
+        Run,     // open the window, with the disc if one was named
+        Help,    // print the help on standard output and end
+        Version, // print the version on standard output and end
+        Error,   // print the message and the help on standard error and end
+    };
+
+    // The exit status of a wrong command line, as command-line tools use it.
+    static constexpr int UsageExitStatus = 2;
+
+    // arguments: the program's arguments without the program name.
+    [[nodiscard]] static CommandLine parse(const QStringList &arguments);
+
+    [[nodiscard]] Outcome outcome() const { return m_outcome; }
+    // The disc argument as given (a drive, an image, a folder or a file:// URI).
+    [[nodiscard]] const std::optional<QString> &disc() const { return m_disc; }
+    // What to print for every outcome but Run; empty for Run.
+    [[nodiscard]] QString message() const;
+    // The status to end with when the outcome is not Run.
+    [[nodiscard]] int exitStatus() const;
+
+    [[nodiscard]] static QString helpText();
+    [[nodiscard]] static QString versionText();
+
+private:
+    CommandLine(Outcome outcome, std::optional<QString> disc, QString error)
+        : m_outcome(outcome), m_disc(std::move(disc)), m_error(std::move(error))
+    {
+    }
+
+    Outcome m_outcome;
+    std::optional<QString> m_disc;
+    QString m_error;
+};

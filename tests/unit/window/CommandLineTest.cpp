@@ -1,0 +1,79 @@
+#include "QtPrinters.h"
+#include "window/AppInfo.h"
+#include "window/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using Outcome = CommandLine::Outcome;
+
+TEST(CommandLine, ParsesEachKindOfCommandLine)
+{
+    struct Row {
+        QStringList arguments;
+        Outcome outcome;
+        std::optional<QString> disc;
+        int exitStatus;
+        const char *messageStart;
+    };
+    const Row rows[] = {
+        {{}, Outcome::Run, std::nullopt, 0, ""},
+        {{"--help"}, Outcome::Help, std::nullopt, 0, "Usage: lumbrel "},
+        {{"-h"}, Outcome::Help, std::nullopt, 0, "Usage: lumbrel "},
+        {{"/media/disc", "--help"}, Outcome::Help, std::nullopt, 0, "Usage: lumbrel "},
+        {{"--version"}, Outcome::Version, std::nullopt, 0, "Lumbrel "},
+        {{"-v"}, Outcome::Version, std::nullopt, 0, "Lumbrel "},
+        {{"/dev/sr1"}, Outcome::Run, QStringLiteral("/dev/sr1"), 0, ""},
+        {{"file:///media/My%20Disc"}, Outcome::Run, QStringLiteral("file:///media/My%20Disc"), 0, ""},
+        {{"映画/ディスク.iso"}, Outcome::Run, QStringLiteral("映画/ディスク.iso"), 0, ""},
+        {{"--", "-odd-name"}, Outcome::Run, QStringLiteral("-odd-name"), 0, ""},
+        {{"--", "--help"}, Outcome::Run, QStringLiteral("--help"), 0, ""},
+        {{"-"}, Outcome::Run, QStringLiteral("-"), 0, ""},
+        {{"--fullscreen"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown option 'fullscreen'."},
+        {{"-odd-name"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown options: o, d, d, -, n, a, m, e.\n"
+                                                         "A disc whose name begins with \"-\" needs \"--\" before it."},
+        {{"-style", "fusion"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown option"},
+        {{"--help-all"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown option 'help-all'."},
+        {{"a.iso", "b.iso"}, Outcome::Error, std::nullopt, 2, "lumbrel: More than one disc given: 'a.iso' and 'b.iso'."},
+        {{"--", "a.iso", "-b"}, Outcome::Error, std::nullopt, 2, "lumbrel: More than one disc given"},
+    };
+    for (const Row &row : rows) {
+        const CommandLine line = CommandLine::parse(row.arguments);
+        const std::string context = row.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(line.outcome(), row.outcome) << context;
+        EXPECT_EQ(line.disc(), row.disc) << context;
+        EXPECT_EQ(line.exitStatus(), row.exitStatus) << context;
+        const QString message = line.message();
+        if (row.outcome == Outcome::Run) {
+            EXPECT_TRUE(message.isEmpty()) << context;
+            continue;
+        }
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(row.messageStart))) << context << ": " << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QLatin1Char('\n'))) << context;
+        // A wrong command line shows the usage after the reason.
+        if (row.outcome == Outcome::Error) {
+            EXPECT_TRUE(message.contains(QStringLiteral("\nUsage: lumbrel "))) << context;
+        }
+    }
+}
+
+TEST(CommandLine, HelpNamesTheOptionsTheDiscAndTheVideoOutputVariable)
+{
+    const QString help = CommandLine::helpText();
+    for (const char *part : {"--help", "--version", "DISC", "ISO image", "file://", "LUMBREL_VIDEO_OUTPUT=auto|gl|x11"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(part))) << part;
+    for (const QString &line : help.split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+}
+
+TEST(CommandLine, VersionStartsWithTheProgramsVersion)
+{
+    const QString version = CommandLine::versionText();
+    EXPECT_TRUE(version.startsWith(QStringLiteral("Lumbrel ") + AppInfo::fileVersion() + QLatin1Char('\n'))) << version.toStdString();
+    EXPECT_TRUE(version.contains(QStringLiteral("GPL version 3 or later")));
+}
+
+} // namespace
