@@ -55,6 +55,9 @@ constexpr char kHint[] = "右クリックでメニューが表示されます。
 FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent)
     : QWidget(parent), m_boxes(boxes), m_kernel(kernel)
 {
+    // Before any control exists, so that every text of the program, from
+    // the menu to the boxes, inherits the window's Japanese face.
+    Fonts::useForApplication();
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(AppInfo::title());
     setWindowIcon(AppIcon::icon());

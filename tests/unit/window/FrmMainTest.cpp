@@ -6,9 +6,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,34 @@ TEST(FrmMain, JapaneseFontsAskForPGothicFirst)
     // The font that is really used can draw the Japanese texts.
     const QFontInfo used(fixture.control<QLabel>(QStringLiteral("Label1"))->font());
     EXPECT_FALSE(used.family().isEmpty());
+}
+
+TEST(FrmMain, EveryTextOfTheProgramUsesTheWindowsJapaneseFace)
+{
+    WindowFixture fixture;
+    const QString face = QFontInfo(fixture.control<QLabel>(QStringLiteral("Label1"))->font()).family();
+    ASSERT_FALSE(face.isEmpty());
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Lumbrel"), QStringLiteral("ディスクがありません。"),
+                    QMessageBox::Ok, fixture.window.get());
+    const auto *boxText = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(boxText, nullptr);
+    const auto *okButton = box.button(QMessageBox::Ok);
+    ASSERT_NE(okButton, nullptr);
+    const struct {
+        const char *what;
+        QFont font;
+    } texts[] = {
+        {"menu", fixture.window->menu().font()},
+        {"box text", boxText->font()},
+        {"box button", okButton->font()},
+        {"tooltip", QToolTip::font()},
+        {"title-menu button", fixture.button(8)->font()},
+    };
+    for (const auto &text : texts)
+        EXPECT_EQ(QFontInfo(text.font).family(), face) << text.what;
+    // The box keeps the desktop's size; the window's rule sizes only its controls.
+    EXPECT_EQ(boxText->font().pointSizeF(), QApplication::font().pointSizeF());
 }
 
 TEST(FrmMain, CarriesTheIconAtSixteenAndThirtyTwoPixels)
