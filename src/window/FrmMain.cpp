@@ -10,6 +10,8 @@
 #include "window/Fonts.h"
 #include "feedback/ScreenMetrics.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -50,6 +52,21 @@ constexpr int kFirstButtonWithDefaultFont = 7;
 
 constexpr char kHint[] = "右クリックでメニューが表示されます。";
 
+// What a screen reader says for the controls that show no text of their own.
+constexpr char kPanelName[] = "映像パネル";
+constexpr char kPictureName[] = "映像";
+constexpr char kBarName[] = "ボタンバー";
+constexpr char kMenuName[] = "ファイル";
+
+// A plain top-level widget reads as a filler; the program's window is a frame.
+QAccessibleInterface *accessibleWindow(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("FrmMain") || !object->isWidgetType())
+        return nullptr;
+    // Qt's accessibility cache owns the interface and drops it with the widget.
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+
 } // namespace
 
 FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent)
@@ -58,6 +75,7 @@ FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel 
     // Before any control exists, so that every text of the program, from
     // the menu to the boxes, inherits the window's Japanese face.
     Fonts::useForApplication();
+    QAccessible::installFactory(accessibleWindow);
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(AppInfo::title());
     setWindowIcon(AppIcon::icon());
@@ -86,6 +104,7 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     picScreen->setFocusPolicy(Qt::StrongFocus);
     picScreen->setAutoFillBackground(true);
     picScreen->setBackgroundRole(QPalette::Shadow);
+    picScreen->setAccessibleName(QString::fromUtf8(kPanelName));
     // Designed size; the first Resize lays it out for real.
     picScreen->setGeometry(0, 0, width(), std::max(0, height() - WindowLayout::kBarHeight - 23));
 
@@ -94,10 +113,12 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     MSWebDVD1->setObjectName(QStringLiteral("MSWebDVD1"));
     MSWebDVD1->setGeometry(picScreen->contentsRect());
     ControlProperties::markFontless(MSWebDVD1);
+    MSWebDVD1->setAccessibleName(QString::fromUtf8(kPictureName));
 
     picPlayer = new QWidget(this);
     picPlayer->setObjectName(QStringLiteral("picPlayer"));
     picPlayer->setFocusPolicy(Qt::StrongFocus);
+    picPlayer->setAccessibleName(QString::fromUtf8(kBarName));
 
     const QFont pGothic = Fonts::pGothic();
     for (std::size_t index = 0; index < cmdPlayer.size(); ++index) {
@@ -105,6 +126,8 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
         button->setObjectName(QStringLiteral("cmdPlayer_%1").arg(index));
         button->setProperty("index", static_cast<int>(index));
         button->setToolTip(QString::fromUtf8(kButtons[index].toolTip));
+        // The caption is a glyph; the tooltip says what the button does.
+        button->setAccessibleName(button->toolTip());
         if (static_cast<int>(index) < kFirstButtonWithDefaultFont)
             button->setFont(pGothic);
         cmdPlayer[index] = button;
@@ -141,6 +164,7 @@ void FrmMain::createMenu()
 {
     Mnu_File = new QMenu(QStringLiteral("ファイル(&F)"), this);
     Mnu_File->setObjectName(QStringLiteral("Mnu_File"));
+    Mnu_File->setAccessibleName(QString::fromUtf8(kMenuName));
     Mnu_File->installEventFilter(this);
 
     int separators = 0;

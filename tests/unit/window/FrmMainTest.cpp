@@ -2,6 +2,7 @@
 
 #include "feedback/ScreenMetrics.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -132,6 +133,53 @@ TEST(FrmMain, TabMovesThroughPanelPictureBarAndButtonsInOrder)
         order.append(widget->objectName());
     }
     EXPECT_EQ(order, expected);
+}
+
+TEST(FrmMain, ScreenReadersHearWhatEachControlIs)
+{
+    struct Row {
+        const char *objectName;
+        QAccessible::Role role;
+        const char *name;
+    };
+    const Row rows[] = {
+        {"FrmMain", QAccessible::Window, "Lumbrel"},
+        {"picScreen", QAccessible::Border, "映像パネル"},
+        {"MSWebDVD1", QAccessible::Client, "映像"},
+        {"picPlayer", QAccessible::Client, "ボタンバー"},
+        {"cmdPlayer_0", QAccessible::Button, "再生"},
+        {"cmdPlayer_1", QAccessible::Button, "一時停止"},
+        {"cmdPlayer_2", QAccessible::Button, "停止"},
+        {"cmdPlayer_3", QAccessible::Button, "前のチャプター"},
+        {"cmdPlayer_4", QAccessible::Button, "次のチャプター"},
+        {"cmdPlayer_5", QAccessible::Button, "巻き戻し"},
+        {"cmdPlayer_6", QAccessible::Button, "早送り"},
+        {"cmdPlayer_7", QAccessible::Button, "ルートメニュー"},
+        {"cmdPlayer_8", QAccessible::Button, "タイトルメニュー"},
+        {"Label1", QAccessible::StaticText, "右クリックでメニューが表示されます。"},
+        {"Mnu_File", QAccessible::PopupMenu, "ファイル"},
+    };
+    WindowFixture fixture;
+    fixture.window->show();
+    for (const Row &row : rows) {
+        QObject *control = row.objectName == std::string_view("FrmMain")
+                               ? fixture.window.get()
+                               : fixture.window->findChild<QObject *>(QString::fromLatin1(row.objectName));
+        ASSERT_NE(control, nullptr) << row.objectName;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << row.objectName;
+        EXPECT_EQ(accessible->role(), row.role) << row.objectName;
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name)) << row.objectName;
+    }
+    // Every stop of the Tab key has a name.
+    QWidget *widget = fixture.window.get();
+    do {
+        widget = widget->nextInFocusChain();
+        if (widget->focusPolicy() != Qt::NoFocus && widget->window() == fixture.window.get()) {
+            EXPECT_FALSE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty())
+                << widget->objectName().toStdString();
+        }
+    } while (widget != fixture.window.get());
 }
 
 TEST(FrmMain, JapaneseFontsAskForPGothicFirst)
