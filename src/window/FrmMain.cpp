@@ -16,11 +16,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -148,6 +150,12 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     };
     for (std::size_t index = 1; index < tabOrder.size(); ++index)
         setTabOrder(tabOrder[index - 1], tabOrder[index]);
+    // Keys on the panel, the bar and the buttons: Enter clicks a button, and
+    // the arrows steer a disc menu wherever the focus is.
+    picScreen->installEventFilter(this);
+    picPlayer->installEventFilter(this);
+    for (QPushButton *button : cmdPlayer)
+        button->installEventFilter(this);
     // The picture starts with the focus, so that the arrow keys and Enter
     // steer the disc's menus at once.
     MSWebDVD1->setFocus(Qt::OtherFocusReason);
@@ -252,6 +260,13 @@ void FrmMain::wireHandlers()
             });
     connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
 
+    // The keyboard's way to the command menu, in this window and in full screen.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, &FrmMain::showMenuFromKeyboard);
+    }
+
     connect(Timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
     Timer1->start();
 }
@@ -279,6 +294,9 @@ void FrmMain::Timer1_Timer()
 
 bool FrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched != Mnu_File && watched->isWidgetType()
+        && controlKeyPressed(*static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event)))
+        return true;
     // The command menu's items are chosen with the left button; the right
     // one only asks for the menu.
     if (watched == Mnu_File
@@ -289,6 +307,47 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool FrmMain::controlKeyPressed(QWidget &control, const QKeyEvent &key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Outside a disc menu the arrows keep moving the focus along the bar.
+        return MSWebDVD1->navigateWithKey(key.key());
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *button = qobject_cast<QPushButton *>(&control)) {
+            if (!key.isAutoRepeat())
+                button->animateClick();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void FrmMain::showMenuFromKeyboard()
+{
+    if (Mnu_File->isVisible())
+        return;
+    Mnu_File->exec(keyboardMenuPosition());
+}
+
+QPoint FrmMain::keyboardMenuPosition() const
+{
+    // In full screen, the middle of the picture there.
+    QWidget *active = QApplication::activeWindow();
+    if (Mnu_File_Fullscreen->isChecked() && active && active != this)
+        return active->mapToGlobal(active->rect().center());
+    const QWidget *anchor = focusWidget() ? focusWidget() : MSWebDVD1;
+    return anchor->mapToGlobal(anchor->rect().center());
 }
 
 void FrmMain::showPopupMenu()
