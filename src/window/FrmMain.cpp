@@ -7,6 +7,8 @@
 #include "window/AppIcon.h"
 #include "window/AppInfo.h"
 #include "window/ControlProperties.h"
+#include "window/FocusFrame.h"
+#include "window/FocusOverlay.h"
 #include "window/Fonts.h"
 #include "feedback/ScreenMetrics.h"
 
@@ -150,6 +152,11 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     };
     for (std::size_t index = 1; index < tabOrder.size(); ++index)
         setTabOrder(tabOrder[index - 1], tabOrder[index]);
+    // The panel, the picture and the bar show the focus as the buttons do.
+    new FocusFrame(*picScreen);
+    new FocusOverlay(*MSWebDVD1);
+    new FocusFrame(*picPlayer);
+
     // Keys on the panel, the bar and the buttons: Enter clicks a button, and
     // the arrows steer a disc menu wherever the focus is.
     picScreen->installEventFilter(this);

@@ -26,6 +26,14 @@ struct KeyboardFixture : WindowFixture {
         control->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(control->hasFocus()) << control->objectName().toStdString();
     }
+
+    // As a user reaches it: with Tab, which also makes the toolkit show focus marks.
+    void tabTo(QWidget *control)
+    {
+        for (int step = 0; step < 20 && !control->hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(control->hasFocus()) << control->objectName().toStdString();
+    }
 };
 
 TEST(Keyboard, EnterAndReturnClickTheFocusedButton)
@@ -88,6 +96,38 @@ TEST(Keyboard, WithoutADiscMenuArrowsMoveTheFocusAlongTheBar)
     QTest::keyClick(fixture.button(0), Qt::Key_Right);
     EXPECT_FALSE(fixture.button(0)->hasFocus());
     EXPECT_TRUE(fixture.player->calls.isEmpty());
+}
+
+TEST(Keyboard, EveryControlThatTakesTheFocusShowsIt)
+{
+    KeyboardFixture fixture;
+    const auto grabOf = [&](const QWidget *control) {
+        const QRect area(control->mapTo(fixture.window.get(), QPoint(0, 0)), control->size());
+        return fixture.window->grab(area).toImage();
+    };
+    // Each with the focus first on a control outside its area.
+    const struct {
+        const char *control;
+        const char *elsewhere;
+    } rows[] = {
+        {"picScreen", "cmdPlayer_3"}, {"MSWebDVD1", "cmdPlayer_3"}, {"picPlayer", "picScreen"},
+        {"cmdPlayer_0", "picScreen"}, {"cmdPlayer_8", "MSWebDVD1"},
+    };
+    for (const auto &row : rows) {
+        const char *name = row.control;
+        auto *control = fixture.control<QWidget>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        fixture.tabTo(fixture.control<QWidget>(QString::fromLatin1(row.elsewhere)));
+        const QImage unfocused = grabOf(control);
+        fixture.tabTo(control);
+        EXPECT_NE(grabOf(control), unfocused) << name;
+    }
+    // The panel's mark and the picture's are told apart.
+    auto *panel = fixture.control<QFrame>(QStringLiteral("picScreen"));
+    fixture.tabTo(panel);
+    const QImage panelFocused = grabOf(panel);
+    fixture.tabTo(fixture.player);
+    EXPECT_NE(grabOf(panel), panelFocused);
 }
 
 // Notes where the command menu opens and closes it again, so that the test goes on.
