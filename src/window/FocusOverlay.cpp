@@ -1,16 +1,36 @@
 #include "window/FocusOverlay.h"
 
 #include <QEvent>
+#include <QFocusFrame>
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// One side of the mark. The toolkit's focus-frame widget, which screen
+// readers leave out of the window's tree, painted in the highlight colour.
+class FocusStrip final : public QFocusFrame
+{
+public:
+    using QFocusFrame::QFocusFrame;
+
+protected:
+    void paintEvent(QPaintEvent * /*event*/) override
+    {
+        QPainter(this).fillRect(rect(), palette().color(QPalette::Active, QPalette::Highlight));
+    }
+};
+
+} // namespace
 
 FocusOverlay::FocusOverlay(QWidget &control) : QObject(&control), m_control(control)
 {
     QWidget *parent = control.parentWidget();
     for (QWidget *&strip : m_strips) {
         // Siblings of the control, owned by its parent.
-        strip = new QWidget(parent);
+        strip = new FocusStrip(parent);
         strip->setObjectName(control.objectName() + QStringLiteral("_focus"));
         // A window of its own, so that it stacks above the control's; the
         // parents stay as they are.
@@ -18,8 +38,6 @@ FocusOverlay::FocusOverlay(QWidget &control) : QObject(&control), m_control(cont
         strip->setAttribute(Qt::WA_DontCreateNativeAncestors);
         strip->setAttribute(Qt::WA_TransparentForMouseEvents);
         strip->setFocusPolicy(Qt::NoFocus);
-        strip->setAutoFillBackground(true);
-        strip->setBackgroundRole(QPalette::Highlight);
         strip->hide();
     }
     place();
