@@ -171,6 +171,12 @@ TEST(FrmMain, ScreenReadersHearWhatEachControlIs)
         EXPECT_EQ(accessible->role(), row.role) << row.objectName;
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name)) << row.objectName;
     }
+    // The picture's focus mark is no part of the tree: the panel holds the picture alone.
+    fixture.player->setFocus();
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(fixture.control<QFrame>("picScreen"));
+    ASSERT_EQ(panel->childCount(), 1);
+    EXPECT_EQ(panel->child(0)->object(), fixture.player);
+
     // Every stop of the Tab key has a name.
     QWidget *widget = fixture.window.get();
     do {
