@@ -17,7 +17,7 @@ packages=(
   ffmpeg dvdauthor genisoimage fonts-dejavu-core
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev xvfb xauth openbox xdotool x11-utils imagemagick procps desktop-file-utils appstream
+  packages+=(libgtest-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils imagemagick procps desktop-file-utils appstream
              lintian man-db librsvg2-bin)
 fi
 

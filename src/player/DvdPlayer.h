@@ -76,6 +76,11 @@ public:
     [[nodiscard]] virtual qint32 CurrentChapter() const = 0;
     [[nodiscard]] virtual QString DVDTimeCode2bstr(qint32 timeCode) const = 0;
 
+    // Steers the disc's menu with an arrow key, or activates its highlighted
+    // button with Enter; false, and nothing done, when no menu shows or the
+    // key is not one of those.
+    virtual bool navigateWithKey(int key) = 0;
+
 signals:
     void DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
     // A command that was accepted has failed later; the text is for the user.

@@ -1,5 +1,7 @@
 #include "player/FullScreenWindow.h"
 
+#include "player/IdlePointerHider.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -16,6 +18,8 @@ FullScreenWindow::FullScreenWindow(QWidget *parent) : QWidget(parent, Qt::Window
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setFocusPolicy(Qt::StrongFocus);
+    // The pointer stays out of the picture while the mouse rests.
+    m_pointerHider = new IdlePointerHider(*this);
 }
 
 void FullScreenWindow::showOn(QScreen *screen)
@@ -27,6 +31,11 @@ void FullScreenWindow::showOn(QScreen *screen)
     showFullScreen();
     raise();
     activateWindow();
+}
+
+bool FullScreenWindow::pointerHidden() const
+{
+    return m_pointerHider->pointerHidden();
 }
 
 void FullScreenWindow::keyPressEvent(QKeyEvent *event)

@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+class IdlePointerHider;
 class QScreen;
 
 // The picture alone, full screen, in a top-level window of its own. Esc or a
 // double click asks to leave; the arrow keys and Enter steer the disc's menus.
+// The pointer hides while the mouse rests.
 class FullScreenWindow : public QWidget
 {
     Q_OBJECT
@@ -14,6 +16,7 @@ public:
     explicit FullScreenWindow(QWidget *parent = nullptr);
 
     void showOn(QScreen *screen);
+    [[nodiscard]] bool pointerHidden() const;
 
 signals:
     void leaveRequested();
@@ -25,4 +28,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    IdlePointerHider *m_pointerHider = nullptr;
 };

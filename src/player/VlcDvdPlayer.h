@@ -46,6 +46,7 @@ public:
     void PlayPrevChapter() override;
     [[nodiscard]] qint32 CurrentChapter() const override;
     [[nodiscard]] QString DVDTimeCode2bstr(qint32 timeCode) const override;
+    bool navigateWithKey(int key) override;
 
     [[nodiscard]] const EngineState &engineState() const { return m_state; }
     // The X window the picture is drawn into, 0 before the first showing.
@@ -63,7 +64,6 @@ protected:
 private:
     void ensureSurface();
     void requireDisc() const;
-    bool navigateWithKey(int key);
     void enterFullScreen();
     void leaveFullScreen();
     void onPointerPressed(int button);

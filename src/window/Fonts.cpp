@@ -1,5 +1,7 @@
 #include "window/Fonts.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QStringList>
 
 namespace Fonts {
@@ -18,6 +20,16 @@ QFont pGothic()
     });
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+void useForApplication()
+{
+    const QString family = QFontInfo(pGothic()).family();
+    if (family.isEmpty())
+        return;
+    QFont font = QApplication::font();
+    font.setFamilies({family});
+    QApplication::setFont(font);
 }
 
 } // namespace Fonts

@@ -7,18 +7,24 @@
 #include "window/AppIcon.h"
 #include "window/AppInfo.h"
 #include "window/ControlProperties.h"
+#include "window/FocusFrame.h"
+#include "window/FocusOverlay.h"
 #include "window/Fonts.h"
 #include "feedback/ScreenMetrics.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -50,11 +56,30 @@ constexpr int kFirstButtonWithDefaultFont = 7;
 
 constexpr char kHint[] = "右クリックでメニューが表示されます。";
 
+// What a screen reader says for the controls that show no text of their own.
+constexpr char kPanelName[] = "映像パネル";
+constexpr char kPictureName[] = "映像";
+constexpr char kBarName[] = "ボタンバー";
+constexpr char kMenuName[] = "ファイル";
+
+// A plain top-level widget reads as a filler; the program's window is a frame.
+QAccessibleInterface *accessibleWindow(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("FrmMain") || !object->isWidgetType())
+        return nullptr;
+    // Qt's accessibility cache owns the interface and drops it with the widget.
+    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+}
+
 } // namespace
 
 FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent)
     : QWidget(parent), m_boxes(boxes), m_kernel(kernel)
 {
+    // Before any control exists, so that every text of the program, from
+    // the menu to the boxes, inherits the window's Japanese face.
+    Fonts::useForApplication();
+    QAccessible::installFactory(accessibleWindow);
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(AppInfo::title());
     setWindowIcon(AppIcon::icon());
@@ -83,6 +108,7 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     picScreen->setFocusPolicy(Qt::StrongFocus);
     picScreen->setAutoFillBackground(true);
     picScreen->setBackgroundRole(QPalette::Shadow);
+    picScreen->setAccessibleName(QString::fromUtf8(kPanelName));
     // Designed size; the first Resize lays it out for real.
     picScreen->setGeometry(0, 0, width(), std::max(0, height() - WindowLayout::kBarHeight - 23));
 
@@ -91,10 +117,12 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     MSWebDVD1->setObjectName(QStringLiteral("MSWebDVD1"));
     MSWebDVD1->setGeometry(picScreen->contentsRect());
     ControlProperties::markFontless(MSWebDVD1);
+    MSWebDVD1->setAccessibleName(QString::fromUtf8(kPictureName));
 
     picPlayer = new QWidget(this);
     picPlayer->setObjectName(QStringLiteral("picPlayer"));
     picPlayer->setFocusPolicy(Qt::StrongFocus);
+    picPlayer->setAccessibleName(QString::fromUtf8(kBarName));
 
     const QFont pGothic = Fonts::pGothic();
     for (std::size_t index = 0; index < cmdPlayer.size(); ++index) {
@@ -102,6 +130,8 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
         button->setObjectName(QStringLiteral("cmdPlayer_%1").arg(index));
         button->setProperty("index", static_cast<int>(index));
         button->setToolTip(QString::fromUtf8(kButtons[index].toolTip));
+        // The caption is a glyph; the tooltip says what the button does.
+        button->setAccessibleName(button->toolTip());
         if (static_cast<int>(index) < kFirstButtonWithDefaultFont)
             button->setFont(pGothic);
         cmdPlayer[index] = button;
@@ -122,6 +152,17 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     };
     for (std::size_t index = 1; index < tabOrder.size(); ++index)
         setTabOrder(tabOrder[index - 1], tabOrder[index]);
+    // The panel, the picture and the bar show the focus as the buttons do.
+    new FocusFrame(*picScreen);
+    new FocusOverlay(*MSWebDVD1);
+    new FocusFrame(*picPlayer);
+
+    // Keys on the panel, the bar and the buttons: Enter clicks a button, and
+    // the arrows steer a disc menu wherever the focus is.
+    picScreen->installEventFilter(this);
+    picPlayer->installEventFilter(this);
+    for (QPushButton *button : cmdPlayer)
+        button->installEventFilter(this);
     // The picture starts with the focus, so that the arrow keys and Enter
     // steer the disc's menus at once.
     MSWebDVD1->setFocus(Qt::OtherFocusReason);
@@ -138,6 +179,7 @@ void FrmMain::createMenu()
 {
     Mnu_File = new QMenu(QStringLiteral("ファイル(&F)"), this);
     Mnu_File->setObjectName(QStringLiteral("Mnu_File"));
+    Mnu_File->setAccessibleName(QString::fromUtf8(kMenuName));
     Mnu_File->installEventFilter(this);
 
     int separators = 0;
@@ -225,6 +267,13 @@ void FrmMain::wireHandlers()
             });
     connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
 
+    // The keyboard's way to the command menu, in this window and in full screen.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, &FrmMain::showMenuFromKeyboard);
+    }
+
     connect(Timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
     Timer1->start();
 }
@@ -252,6 +301,9 @@ void FrmMain::Timer1_Timer()
 
 bool FrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && watched != Mnu_File && watched->isWidgetType()
+        && controlKeyPressed(*static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event)))
+        return true;
     // The command menu's items are chosen with the left button; the right
     // one only asks for the menu.
     if (watched == Mnu_File
@@ -262,6 +314,47 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool FrmMain::controlKeyPressed(QWidget &control, const QKeyEvent &key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Outside a disc menu the arrows keep moving the focus along the bar.
+        return MSWebDVD1->navigateWithKey(key.key());
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto *button = qobject_cast<QPushButton *>(&control)) {
+            if (!key.isAutoRepeat())
+                button->animateClick();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void FrmMain::showMenuFromKeyboard()
+{
+    if (Mnu_File->isVisible())
+        return;
+    Mnu_File->exec(keyboardMenuPosition());
+}
+
+QPoint FrmMain::keyboardMenuPosition() const
+{
+    // In full screen, the middle of the picture there.
+    QWidget *active = QApplication::activeWindow();
+    if (Mnu_File_Fullscreen->isChecked() && active && active != this)
+        return active->mapToGlobal(active->rect().center());
+    const QWidget *anchor = focusWidget() ? focusWidget() : MSWebDVD1;
+    return anchor->mapToGlobal(anchor->rect().center());
 }
 
 void FrmMain::showPopupMenu()

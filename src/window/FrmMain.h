@@ -14,6 +14,7 @@ class MessageBoxes;
 class PopupPoll;
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -56,6 +57,11 @@ private:
     void FrmMain_Resize();
     void Timer1_Timer();
     void showPopupMenu();
+    void showMenuFromKeyboard();
+    [[nodiscard]] QPoint keyboardMenuPosition() const;
+    // A key pressed on one of the window's controls other than the picture;
+    // true when it has been used.
+    bool controlKeyPressed(QWidget &control, const QKeyEvent &key);
 
     QTimer *Timer1 = nullptr;
     QFrame *picScreen = nullptr;

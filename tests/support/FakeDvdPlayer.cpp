@@ -1,5 +1,7 @@
 #include "FakeDvdPlayer.h"
 
+#include <QKeySequence>
+
 void FakeDvdPlayer::check(const QString &operation) const
 {
     const auto failure = failures.constFind(operation);
@@ -52,4 +54,13 @@ QString FakeDvdPlayer::DVDTimeCode2bstr(qint32 timeCode) const
     const_cast<FakeDvdPlayer *>(this)->calls.append(QStringLiteral("DVDTimeCode2bstr(%1)").arg(timeCode));
     check(QStringLiteral("DVDTimeCode2bstr"));
     return timeText;
+}
+
+bool FakeDvdPlayer::navigateWithKey(int key)
+{
+    const QList<int> keys = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Return, Qt::Key_Enter};
+    if (!inMenu || !keys.contains(key))
+        return false;
+    calls.append(QStringLiteral("navigate(%1)").arg(QKeySequence(key).toString()));
+    return true;
 }

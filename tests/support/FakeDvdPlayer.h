@@ -20,6 +20,8 @@ public:
     QHash<QString, QString> failures;
     bool fullScreen = false;
     qint32 chapter = 1;
+    // Whether a disc menu shows, for navigateWithKey.
+    bool inMenu = false;
 
     void Play() override { record(QStringLiteral("Play")); }
     void Pause() override { record(QStringLiteral("Pause")); }
@@ -33,6 +35,8 @@ public:
     void PlayPrevChapter() override { record(QStringLiteral("PlayPrevChapter")); }
     [[nodiscard]] qint32 CurrentChapter() const override;
     [[nodiscard]] QString DVDTimeCode2bstr(qint32 timeCode) const override;
+    // Records "navigate(<key>)" while inMenu.
+    bool navigateWithKey(int key) override;
 
     // Sends DVDNotify as the component would.
     void notify(qint32 code, const QVariant &param1, const QVariant &param2 = {})

@@ -2,13 +2,16 @@
 
 #include "feedback/ScreenMetrics.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,59 @@ TEST(FrmMain, TabMovesThroughPanelPictureBarAndButtonsInOrder)
     EXPECT_EQ(order, expected);
 }
 
+TEST(FrmMain, ScreenReadersHearWhatEachControlIs)
+{
+    struct Row {
+        const char *objectName;
+        QAccessible::Role role;
+        const char *name;
+    };
+    const Row rows[] = {
+        {"FrmMain", QAccessible::Window, "Lumbrel"},
+        {"picScreen", QAccessible::Border, "映像パネル"},
+        {"MSWebDVD1", QAccessible::Client, "映像"},
+        {"picPlayer", QAccessible::Client, "ボタンバー"},
+        {"cmdPlayer_0", QAccessible::Button, "再生"},
+        {"cmdPlayer_1", QAccessible::Button, "一時停止"},
+        {"cmdPlayer_2", QAccessible::Button, "停止"},
+        {"cmdPlayer_3", QAccessible::Button, "前のチャプター"},
+        {"cmdPlayer_4", QAccessible::Button, "次のチャプター"},
+        {"cmdPlayer_5", QAccessible::Button, "巻き戻し"},
+        {"cmdPlayer_6", QAccessible::Button, "早送り"},
+        {"cmdPlayer_7", QAccessible::Button, "ルートメニュー"},
+        {"cmdPlayer_8", QAccessible::Button, "タイトルメニュー"},
+        {"Label1", QAccessible::StaticText, "右クリックでメニューが表示されます。"},
+        {"Mnu_File", QAccessible::PopupMenu, "ファイル"},
+    };
+    WindowFixture fixture;
+    fixture.window->show();
+    for (const Row &row : rows) {
+        QObject *control = row.objectName == std::string_view("FrmMain")
+                               ? fixture.window.get()
+                               : fixture.window->findChild<QObject *>(QString::fromLatin1(row.objectName));
+        ASSERT_NE(control, nullptr) << row.objectName;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << row.objectName;
+        EXPECT_EQ(accessible->role(), row.role) << row.objectName;
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name)) << row.objectName;
+    }
+    // The picture's focus mark is no part of the tree: the panel holds the picture alone.
+    fixture.player->setFocus();
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(fixture.control<QFrame>("picScreen"));
+    ASSERT_EQ(panel->childCount(), 1);
+    EXPECT_EQ(panel->child(0)->object(), fixture.player);
+
+    // Every stop of the Tab key has a name.
+    QWidget *widget = fixture.window.get();
+    do {
+        widget = widget->nextInFocusChain();
+        if (widget->focusPolicy() != Qt::NoFocus && widget->window() == fixture.window.get()) {
+            EXPECT_FALSE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).isEmpty())
+                << widget->objectName().toStdString();
+        }
+    } while (widget != fixture.window.get());
+}
+
 TEST(FrmMain, JapaneseFontsAskForPGothicFirst)
 {
     WindowFixture fixture;
@@ -148,6 +204,34 @@ TEST(FrmMain, JapaneseFontsAskForPGothicFirst)
     // The font that is really used can draw the Japanese texts.
     const QFontInfo used(fixture.control<QLabel>(QStringLiteral("Label1"))->font());
     EXPECT_FALSE(used.family().isEmpty());
+}
+
+TEST(FrmMain, EveryTextOfTheProgramUsesTheWindowsJapaneseFace)
+{
+    WindowFixture fixture;
+    const QString face = QFontInfo(fixture.control<QLabel>(QStringLiteral("Label1"))->font()).family();
+    ASSERT_FALSE(face.isEmpty());
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Lumbrel"), QStringLiteral("ディスクがありません。"),
+                    QMessageBox::Ok, fixture.window.get());
+    const auto *boxText = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(boxText, nullptr);
+    const auto *okButton = box.button(QMessageBox::Ok);
+    ASSERT_NE(okButton, nullptr);
+    const struct {
+        const char *what;
+        QFont font;
+    } texts[] = {
+        {"menu", fixture.window->menu().font()},
+        {"box text", boxText->font()},
+        {"box button", okButton->font()},
+        {"tooltip", QToolTip::font()},
+        {"title-menu button", fixture.button(8)->font()},
+    };
+    for (const auto &text : texts)
+        EXPECT_EQ(QFontInfo(text.font).family(), face) << text.what;
+    // The box keeps the desktop's size; the window's rule sizes only its controls.
+    EXPECT_EQ(boxText->font().pointSizeF(), QApplication::font().pointSizeF());
 }
 
 TEST(FrmMain, CarriesTheIconAtSixteenAndThirtyTwoPixels)
