@@ -1,5 +1,7 @@
 #include "engine/DiscInfo.h"
 
+#include "engine/FailureText.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -120,8 +122,9 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
     const auto fail = [&](const QString &what) -> std::optional<DiscInfo> {
         if (error) {
             *error = what;
-            if (!log.errors.isEmpty())
-                *error += QStringLiteral(" (") + log.errors.last() + QLatin1Char(')');
+            const QString detail = log.errors.isEmpty() ? QString() : FailureText::detailForUser(log.errors.last());
+            if (!detail.isEmpty())
+                *error += QStringLiteral("（") + detail + QStringLiteral("）");
         }
         return std::nullopt;
     };
