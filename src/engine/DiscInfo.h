@@ -11,6 +11,7 @@ struct DiscInfo {
     struct Title {
         int chapters = 0;
         int titleSet = 0;
+        qint64 lengthMs = -1; // its playing time by the navigation data; -1: not known
     };
     struct TitleSet {
         bool hasRootMenu = false;
@@ -21,11 +22,14 @@ struct DiscInfo {
     QList<TitleSet> titleSets; // title set n at index n - 1
     bool hasTitleMenu = false;
     bool scrambled = false;    // the video is CSS-encrypted
+    QString volumeName;        // the disc's name: its volume label, else its folder's name
 
     [[nodiscard]] int chapterCount(int title) const;
     [[nodiscard]] int titleSetOf(int title) const;
     [[nodiscard]] bool titleSetHasRootMenu(int titleSet) const;
     [[nodiscard]] int framesPerSecond(int titleSet) const;
+    // The title's playing time in milliseconds, -1 where it is not known.
+    [[nodiscard]] qint64 titleLengthMs(int title) const;
 
     // Reads the disc at a path (a drive, an image or a folder). On failure,
     // error holds what the reader said about it.

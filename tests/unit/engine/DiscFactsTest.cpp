@@ -28,6 +28,12 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
         EXPECT_FALSE(info->titleSetHasRootMenu(2));
         EXPECT_EQ(info->framesPerSecond(1), 30);
         EXPECT_FALSE(info->scrambled);
+        // Four chapters of ten seconds each.
+        EXPECT_NEAR(info->titleLengthMs(1), 40000, 200) << path.toStdString();
+        EXPECT_EQ(info->titleLengthMs(2), -1);
+        // The image's volume label; a folder goes by its name.
+        EXPECT_EQ(info->volumeName, path.endsWith(".iso") ? QStringLiteral("LUMBREL_DEMO") : QStringLiteral("folder"))
+            << path.toStdString();
     }
 }
 
