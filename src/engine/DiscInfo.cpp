@@ -9,6 +9,7 @@
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -74,6 +75,18 @@ bool hasMenuOfType(const pgci_ut_t *table, quint8 type)
         }
     }
     return false;
+}
+
+// An audio stream's language, two ASCII letters when the disc gives them.
+QString languageCode(const audio_attr_t &audio)
+{
+    constexpr int kLanguageGiven = 1;
+    const char first = static_cast<char>(audio.lang_code >> 8);
+    const char second = static_cast<char>(audio.lang_code & 0xFF);
+    if (audio.lang_type != kLanguageGiven || !std::isalpha(static_cast<unsigned char>(first))
+        || !std::isalpha(static_cast<unsigned char>(second)))
+        return {};
+    return QString(QLatin1Char(first)).append(QLatin1Char(second)).toLower();
 }
 
 int fromBcd(quint8 value)
@@ -166,6 +179,14 @@ int DiscInfo::framesPerSecond(int titleSet) const
     return titleSet >= 1 && titleSet <= titleSets.size() ? titleSets[titleSet - 1].framesPerSecond : 30;
 }
 
+QString DiscInfo::audioLanguage(int titleSet, int stream) const
+{
+    if (titleSet < 1 || titleSet > titleSets.size())
+        return {};
+    const QStringList &languages = titleSets[titleSet - 1].audioLanguages;
+    return stream >= 0 && stream < languages.size() ? languages[stream] : QString();
+}
+
 qint64 DiscInfo::titleLengthMs(int title) const
 {
     return title >= 1 && title <= titles.size() ? titles[title - 1].lengthMs : -1;
@@ -208,6 +229,9 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
         TitleSet facts;
         facts.hasRootMenu = hasMenuOfType(setInfo->pgci_ut, kMenuTypeRoot);
         facts.framesPerSecond = setInfo->vtsi_mat->vts_video_attr.video_format == 1 ? 25 : 30;
+        const vtsi_mat_t &attributes = *setInfo->vtsi_mat;
+        for (int stream = 0; stream < std::min<int>(attributes.nr_of_vts_audio_streams, 8); ++stream)
+            facts.audioLanguages.append(languageCode(attributes.vts_audio_attr[stream]));
         info.titleSets.append(facts);
         for (int index = 0; index < table->nr_of_srpts; ++index) {
             if (table->title[index].title_set_nr == set)

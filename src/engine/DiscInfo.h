@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,8 @@ struct DiscInfo {
     struct TitleSet {
         bool hasRootMenu = false;
         int framesPerSecond = 30;
+        // Its titles' audio streams in order, by language code ("ja"); empty where not given.
+        QStringList audioLanguages;
     };
 
     QList<Title> titles;       // title n at index n - 1
@@ -28,6 +31,8 @@ struct DiscInfo {
     [[nodiscard]] int titleSetOf(int title) const;
     [[nodiscard]] bool titleSetHasRootMenu(int titleSet) const;
     [[nodiscard]] int framesPerSecond(int titleSet) const;
+    // The language of an audio stream (from 0) of a title set's titles; empty where not known.
+    [[nodiscard]] QString audioLanguage(int titleSet, int stream) const;
     // The title's playing time in milliseconds, -1 where it is not known.
     [[nodiscard]] qint64 titleLengthMs(int title) const;
 

@@ -18,6 +18,7 @@ constexpr int kMaximumEngineArguments = 64;
 constexpr double kMaximumSpeed = 64.0;
 constexpr int kMaximumVolumeName = 128;
 constexpr int kMaximumLanguageCode = 8;
+constexpr int kMaximumAudioStreams = 8;
 constexpr qint64 kMaximumTitleLengthMs = 100LL * 3600 * 1000;
 
 // A stream over a message's bytes that remembers the first thing found wrong.
@@ -125,6 +126,8 @@ void writeDisc(QDataStream &stream, const DiscInfo &disc)
     stream << disc.volumeName;
     for (const DiscInfo::Title &title : disc.titles)
         stream << static_cast<qint64>(title.lengthMs);
+    for (const DiscInfo::TitleSet &set : disc.titleSets)
+        stream << set.audioLanguages;
 }
 
 DiscInfo readDisc(MessageReader &reader)
@@ -153,6 +156,14 @@ DiscInfo readDisc(MessageReader &reader)
         title.lengthMs = reader.read<qint64>();
         if (title.lengthMs < -1 || title.lengthMs > kMaximumTitleLengthMs)
             reader.reject(QStringLiteral("title length out of range: %1").arg(title.lengthMs));
+    }
+    for (DiscInfo::TitleSet &set : disc.titleSets) {
+        const quint32 streams = reader.readCount(kMaximumAudioStreams, "audio streams");
+        for (quint32 index = 0; index < streams && reader.ok(); ++index) {
+            set.audioLanguages.append(reader.read<QString>());
+            if (set.audioLanguages.last().size() > kMaximumLanguageCode)
+                reader.reject(QStringLiteral("language code too long"));
+        }
     }
     return disc;
 }

@@ -66,6 +66,8 @@ private:
     void handleChapterChanged(int chapter);
     void handlePhase(EngineState::Phase phase);
     void handleError();
+    void handleAudioSelected();
+    bool updateAudioLanguage();
     void handleRefusedJump();
     void expectRefusal(const QString &description);
     void rewindStep();

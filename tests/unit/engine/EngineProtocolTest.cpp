@@ -165,7 +165,7 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
 {
     auto disc = std::make_shared<DiscInfo>();
     disc->titles = {{4, 1, 40040}, {1, 2, -1}};
-    disc->titleSets = {{true, 30}, {false, 25}};
+    disc->titleSets = {{true, 30, {QStringLiteral("en"), QStringLiteral("ja")}}, {false, 25, {}}};
     disc->hasTitleMenu = true;
     disc->volumeName = QStringLiteral("LUMBREL_DEMO");
     EngineState state;
@@ -197,6 +197,8 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     EXPECT_EQ(back.disc->volumeName, QStringLiteral("LUMBREL_DEMO"));
     EXPECT_EQ(back.disc->titleLengthMs(1), 40040);
     EXPECT_EQ(back.disc->titleLengthMs(2), -1);
+    EXPECT_EQ(back.disc->audioLanguage(1, 1), QStringLiteral("ja"));
+    EXPECT_EQ(back.disc->audioLanguage(2, 0), QString());
     EXPECT_EQ(back.audioLanguage, QStringLiteral("ja"));
 
     const auto empty = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State})));
