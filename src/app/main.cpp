@@ -1,3 +1,4 @@
+#include "desktop/DesktopSession.h"
 #include "feedback/QtKernel.h"
 #include "feedback/X11Kernel.h"
 #include "engine/DvdAddress.h"
@@ -48,8 +49,11 @@ int main(int argc, char *argv[])
                              "Lumbrel's own windows, not on the picture\n");
         kernel = std::make_unique<QtKernel>();
     }
-    FrmMain window(std::make_unique<VlcDvdPlayer>(settings), boxes, *kernel);
+    auto player = std::make_unique<VlcDvdPlayer>(settings);
+    VlcDvdPlayer &disc = *player;
+    FrmMain window(std::move(player), boxes, *kernel);
     boxes.setParentWidget(&window);
+    const DesktopSession desktop(QDBusConnection::sessionBus(), disc, window.commands(), window);
     window.centreOnScreen();
     window.show();
     return QApplication::exec();
