@@ -44,10 +44,12 @@ TEST(Language, TheAudioOfTheUsersLanguagePlaysJapaneseWhereTheLocaleSaysNone)
         const LocaleForTheHelper locale(row.lang);
         EngineFixture fixture(kDiscs + "/languages");
         fixture.click(0);
+        // libVLC may start on the first stream and then turn to the one
+        // asked for: the choice has settled once the title has played a while.
         const bool chosen = QTest::qWaitFor(
             [&] {
                 const EngineState &state = fixture.player->engineState();
-                return state.inTitle() && !state.audioLanguage.isEmpty();
+                return state.inTitle() && !state.audioLanguage.isEmpty() && fixture.seconds() >= 2;
             },
             kOpenTimeoutMs);
         const EngineState &state = fixture.player->engineState();
