@@ -50,10 +50,10 @@ int main(int argc, char *argv[])
         kernel = std::make_unique<QtKernel>();
     }
     auto player = std::make_unique<VlcDvdPlayer>(settings);
-    VlcDvdPlayer &disc = *player;
+    VlcDvdPlayer &dvdPlayer = *player;
     FrmMain window(std::move(player), boxes, *kernel);
     boxes.setParentWidget(&window);
-    const DesktopSession desktop(QDBusConnection::sessionBus(), disc, window.commands(), window);
+    const DesktopSession desktop(QDBusConnection::sessionBus(), dvdPlayer, window.commands(), window);
     window.centreOnScreen();
     window.show();
     return QApplication::exec();

@@ -481,6 +481,8 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
 
 void VlcEngine::handleAudioSelected()
 {
+    if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
+        return;
     if (updateAudioLanguage())
         publish();
 }

@@ -235,6 +235,29 @@ TEST(Mpris, WithoutASessionBusThePlayerPlaysAsBefore)
     EXPECT_TRUE(engine.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
 }
 
+TEST(ScreenSaver, AnInhibitionGivenUpBeforeItsAnswerCameIsReleasedAsTheAnswerComes)
+{
+    BusPeer peer;
+    ASSERT_TRUE(peer.serveScreenSaver());
+    ScreenSaverInhibitor inhibitor(QDBusConnection::sessionBus());
+    // Play, then pause at once: the cookie is not there yet when the pause comes.
+    inhibitor.setInhibited(true);
+    inhibitor.setInhibited(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.released.size() == 1; }, kStepTimeoutMs));
+    ASSERT_EQ(peer.inhibitions.size(), 1);
+    EXPECT_EQ(peer.released[0], peer.inhibitions[0].cookie);
+
+    // Pause, then play again before the answer: one inhibition, kept.
+    inhibitor.setInhibited(true);
+    inhibitor.setInhibited(false);
+    inhibitor.setInhibited(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.inhibitions.size() == 2; }, kStepTimeoutMs));
+    inhibitor.setInhibited(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.released.size() == 2; }, kStepTimeoutMs));
+    EXPECT_EQ(peer.released[1], peer.inhibitions[1].cookie);
+    EXPECT_EQ(peer.inhibitions.size(), 2);
+}
+
 TEST(ScreenSaver, StaysOffInLumbrelsNameWhileATitlePlaysAndComesBackOnPauseStopAndExit)
 {
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
