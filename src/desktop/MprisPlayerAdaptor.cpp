@@ -68,5 +68,5 @@ void MprisPlayerAdaptor::Previous()
 
 void MprisPlayerAdaptor::OpenUri(const QString &uri)
 {
-    sendErrorReply(QDBusError::NotSupported, QStringLiteral("Lumbrel plays the disc it was given; it opens no address: ") + uri);
+    m_service.openUri(uri);
 }

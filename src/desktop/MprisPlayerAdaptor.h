@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDBusAbstractAdaptor>
-#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
@@ -9,7 +8,7 @@ class MprisService;
 
 // org.mpris.MediaPlayer2.Player: the playback commands and what plays. The
 // disc plays at its own pace and place: no seeking, rate or volume from here.
-class MprisPlayerAdaptor final : public QDBusAbstractAdaptor, protected QDBusContext
+class MprisPlayerAdaptor final : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")

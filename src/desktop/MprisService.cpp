@@ -177,6 +177,13 @@ void MprisService::raise()
         Qt::QueuedConnection);
 }
 
+void MprisService::openUri(const QString &uri)
+{
+    // The call's context is this object's, whichever adaptor took it.
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::NotSupported, QStringLiteral("Lumbrel opens no address: ") + uri);
+}
+
 void MprisService::run(void (CommandSet::*command)())
 {
     QMetaObject::invokeMethod(&m_commands, [this, command] { (m_commands.*command)(); }, Qt::QueuedConnection);

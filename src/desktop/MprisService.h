@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -15,7 +16,7 @@ class VlcDvdPlayer;
 // bus, at /org/mpris/MediaPlayer2 under org.mpris.MediaPlayer2.lumbrel. The
 // controls run the very commands of the window's buttons, queued so that a
 // D-Bus call is answered at once even when a command shows a warning box.
-class MprisService final : public QObject
+class MprisService final : public QObject, protected QDBusContext
 {
     Q_OBJECT
 
@@ -48,6 +49,8 @@ public:
     void previous();
     void quit();
     void raise();
+    // Refused: the player plays the disc it was given or finds, no address.
+    void openUri(const QString &uri);
 
 private:
     MprisService(const QDBusConnection &bus, VlcDvdPlayer &player, CommandSet &commands, QWidget &window);

@@ -162,6 +162,10 @@ TEST(Mpris, TheMediaControlsRunTheWindowsCommandsOnTheRealEngine)
     EXPECT_EQ(peer.metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
               QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
 
+    // No address to open: refused, and the player stays.
+    EXPECT_EQ(peer.call(QLatin1String(kPlayer), QStringLiteral("OpenUri"), {QStringLiteral("file:///film.iso")}).errorName(),
+              QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
+
     // Failing as the button fails: the same warning box.
     ASSERT_TRUE(peer.command("Next"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.boxes.boxes.isEmpty(); }, kStepTimeoutMs));
