@@ -2,6 +2,7 @@
 
 #include "desktop/MprisPlayerAdaptor.h"
 #include "desktop/MprisRootAdaptor.h"
+#include "engine/TimeCode.h"
 #include "player/VlcDvdPlayer.h"
 #include "window/CommandSet.h"
 
@@ -221,7 +222,5 @@ void MprisService::onTimeNotified(qint32 eventCode, const QVariant &timeCode)
 {
     if (eventCode != static_cast<qint32>(DvdEventCode::CurrentHmsfTime))
         return;
-    const auto code = static_cast<quint32>(timeCode.toInt());
-    const qint64 seconds = (code & 0xFF) * 3600 + ((code >> 8) & 0xFF) * 60 + ((code >> 16) & 0xFF);
-    m_positionMs = seconds * 1000;
+    m_positionMs = TimeCode::wholeSeconds(timeCode.toInt()) * 1000;
 }

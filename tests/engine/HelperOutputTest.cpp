@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/EngineProtocol.h"
+#include "engine/TimeCode.h"
 
 #include <QProcess>
 
@@ -31,7 +32,7 @@ TEST(Helper, KeepsTheSoundLibrarysComplaintsOutOfStandardError)
             while (const std::optional<QByteArray> frame = reader.next()) {
                 const auto event = EngineProtocol::decodeEvent(*frame).message;
                 if (event && event->kind == Event::Kind::Time)
-                    secondsPlayed = static_cast<int>((static_cast<quint32>(event->time.timeCode) >> 16) & 0xFF);
+                    secondsPlayed = static_cast<int>(TimeCode::wholeSeconds(event->time.timeCode));
             }
             return secondsPlayed >= 3;
         },
