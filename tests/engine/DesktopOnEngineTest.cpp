@@ -186,6 +186,8 @@ TEST(Mpris, TheMediaControlsRunTheWindowsCommandsOnTheRealEngine)
     EXPECT_EQ(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
               QStringLiteral("/org/lumbrel/Lumbrel/Title1"));
     EXPECT_TRUE(peer.property("CanGoNext").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.seconds() >= 1; }, kStepTimeoutMs));
+    EXPECT_GE(peer.property("Position").toLongLong(), 1'000'000);
 
     ASSERT_TRUE(peer.command("Next"));
     EXPECT_TRUE(engine.waitForPicture(Picture::Chapter2));
