@@ -9,13 +9,15 @@
 # leaves OUTDIR/folder/VIDEO_TS (a DVD folder), OUTDIR/lumbrel-demo.iso (a
 # UDF DVD-Video image), OUTDIR/damaged (a DVD folder whose navigation files
 # are broken) and OUTDIR/crashing (one changed byte in the title menu's
-# navigation data, on which libdvdnav aborts while the disc opens). Does
-# nothing when OUTDIR already holds a finished disc.
+# navigation data, on which libdvdnav aborts while the disc opens) and
+# OUTDIR/languages (no menus, one ten-second title with English audio first
+# and Japanese audio second, in tones of 440 and 660 Hz). Does nothing when
+# OUTDIR already holds a finished disc.
 set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=2
+version=3
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -147,4 +149,30 @@ for ifo in "$out/crashing/VIDEO_TS/VIDEO_TS.IFO" "$out/crashing/VIDEO_TS/VIDEO_T
   fi
   printf '\x23' | dd of="$ifo" bs=1 seek="$crash_offset" conv=notrunc status=none
 done
+# A disc that speaks two languages: which one plays is the player's choice.
+ff -f lavfi -i "color=c=0x505050:s=720x480:r=30000/1001:d=$chapter_seconds" \
+   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$chapter_seconds" \
+   -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=$chapter_seconds" \
+   -map 0:v -map 1:a -map 2:a \
+   -vf "drawtext=fontfile=$font:fontsize=64:fontcolor=white:x=(w-tw)/2:y=200:text='English / Japanese'" \
+   -target ntsc-dvd -b:v 2000k -aspect 4:3 "$work/languages.mpg"
+cat > "$work/languages.xml" <<XML
+<dvdauthor dest="$work/languages">
+  <vmgm><fpc>jump title 1;</fpc></vmgm>
+  <titleset>
+    <titles>
+      <video format="ntsc" aspect="4:3"/>
+      <audio lang="en"/>
+      <audio lang="ja"/>
+      <pgc><vob file="$work/languages.mpg"/></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=NTSC dvdauthor -x "$work/languages.xml" > "$work/languages.log" 2>&1 \
+  || { cat "$work/languages.log" >&2; exit 1; }
+rm -rf "$out/languages"
+mkdir -p "$out/languages"
+mv "$work/languages/VIDEO_TS" "$out/languages/VIDEO_TS"
+
 echo "$version" > "$out/.done"

@@ -6,12 +6,26 @@
 #include <QCoreApplication>
 
 #include <X11/Xlib.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+// ALSA tells every failed try to open a sound device on standard error, and
+// libVLC tries again for each block of sound: on a machine without a sound
+// card that is thousands of lines a minute in the user's journal. libVLC
+// reports an audio output that does not open by itself.
+void dropSoundLibraryMessage(const char * /*file*/, int /*line*/, const char * /*function*/, int /*error*/,
+                             const char * /*format*/, ...)
+{
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,6 +39,7 @@ int main(int argc, char *argv[])
 
     // libVLC draws from its own threads into the window's X window.
     XInitThreads();
+    snd_lib_error_set_handler(&dropSoundLibraryMessage);
 
     // The protocol keeps the real standard output to itself; anything a
     // library prints there goes to standard error instead.

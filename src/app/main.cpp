@@ -1,3 +1,4 @@
+#include "desktop/DesktopSession.h"
 #include "feedback/X11Kernel.h"
 #include "engine/DvdAddress.h"
 #include "player/EngineProcess.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTimer>
 
 #include <X11/Xlib.h>
 
@@ -52,9 +54,17 @@ int main(int argc, char *argv[])
 
     QtMessageBoxes boxes;
     X11Kernel kernel;
-    FrmMain window(std::make_unique<VlcDvdPlayer>(settings), boxes, kernel);
+    auto player = std::make_unique<VlcDvdPlayer>(settings);
+    VlcDvdPlayer &dvdPlayer = *player;
+    FrmMain window(std::move(player), boxes, kernel);
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();
+    // The desktop's media controls and screensaver, once the window is up:
+    // its first frame does not need the session bus.
+    std::unique_ptr<DesktopSession> desktop;
+    QTimer::singleShot(0, &window, [&] {
+        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), dvdPlayer, window.commands(), window);
+    });
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "engine/DiscInfo.h"
 
+#include "engine/FailureText.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,6 +9,7 @@
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -74,6 +77,69 @@ bool hasMenuOfType(const pgci_ut_t *table, quint8 type)
     return false;
 }
 
+// An audio stream's language, two ASCII letters when the disc gives them.
+QString languageCode(const audio_attr_t &audio)
+{
+    constexpr int kLanguageGiven = 1;
+    const char first = static_cast<char>(audio.lang_code >> 8);
+    const char second = static_cast<char>(audio.lang_code & 0xFF);
+    if (audio.lang_type != kLanguageGiven || !std::isalpha(static_cast<unsigned char>(first))
+        || !std::isalpha(static_cast<unsigned char>(second)))
+        return {};
+    return QString(QLatin1Char(first)).append(QLatin1Char(second)).toLower();
+}
+
+int fromBcd(quint8 value)
+{
+    return (value >> 4) * 10 + (value & 0x0F);
+}
+
+// A program chain's playing time: BCD hours, minutes, seconds and frames, the
+// frame rate in the two high bits of the frames (1: 25, 3: 29.97 per second).
+qint64 playingTimeMs(const dvd_time_t &time)
+{
+    const int rateBits = time.frame_u >> 6;
+    const int framesPerSecond = rateBits == 1 ? 25 : 30;
+    const qint64 seconds = (fromBcd(time.hour) * 60 + fromBcd(time.minute)) * 60 + fromBcd(time.second);
+    return seconds * 1000 + fromBcd(time.frame_u & 0x3F) * 1000 / framesPerSecond;
+}
+
+// A title's playing time: that of the program chains its chapters are in.
+qint64 titleLengthInSetMs(const ifo_handle_t *titleSet, int titleInSet)
+{
+    const vts_ptt_srpt_t *parts = titleSet->vts_ptt_srpt;
+    const pgcit_t *chains = titleSet->vts_pgcit;
+    if (!parts || !chains || !parts->title || titleInSet < 1 || titleInSet > parts->nr_of_srpts)
+        return -1;
+    const ttu_t &title = parts->title[titleInSet - 1];
+    QList<int> counted;
+    qint64 length = 0;
+    for (int part = 0; part < title.nr_of_ptts && title.ptt; ++part) {
+        const int chain = title.ptt[part].pgcn;
+        if (counted.contains(chain))
+            continue;
+        if (chain < 1 || chain > chains->nr_of_pgci_srp || !chains->pgci_srp[chain - 1].pgc)
+            return -1;
+        counted.append(chain);
+        length += playingTimeMs(chains->pgci_srp[chain - 1].pgc->playback_time);
+    }
+    return counted.isEmpty() ? -1 : length;
+}
+
+// The volume label of an image or a disc; for a folder, the folder's name.
+QString volumeNameOf(dvd_reader_t *reader, const QString &path)
+{
+    char label[33] = {};
+    if (DVDUDFVolumeInfo(reader, label, sizeof label, nullptr, 0) == 0 && label[0])
+        return QString::fromLatin1(label).trimmed();
+    if (DVDISOVolumeInfo(reader, label, sizeof label, nullptr, 0) == 0 && label[0])
+        return QString::fromLatin1(label).trimmed();
+    QFileInfo folder(path);
+    if (folder.fileName().compare(QStringLiteral("VIDEO_TS"), Qt::CaseInsensitive) == 0)
+        folder = QFileInfo(folder.absolutePath());
+    return folder.isDir() ? folder.fileName() : QString();
+}
+
 bool titleVideoIsScrambled(dvd_reader_t *reader, int titleSet)
 {
     DvdFile file(DVDOpenFile(reader, titleSet, DVD_READ_TITLE_VOBS));
@@ -113,6 +179,19 @@ int DiscInfo::framesPerSecond(int titleSet) const
     return titleSet >= 1 && titleSet <= titleSets.size() ? titleSets[titleSet - 1].framesPerSecond : 30;
 }
 
+QString DiscInfo::audioLanguage(int titleSet, int stream) const
+{
+    if (titleSet < 1 || titleSet > titleSets.size())
+        return {};
+    const QStringList &languages = titleSets[titleSet - 1].audioLanguages;
+    return stream >= 0 && stream < languages.size() ? languages[stream] : QString();
+}
+
+qint64 DiscInfo::titleLengthMs(int title) const
+{
+    return title >= 1 && title <= titles.size() ? titles[title - 1].lengthMs : -1;
+}
+
 std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
 {
     ReaderLog log;
@@ -120,8 +199,9 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
     const auto fail = [&](const QString &what) -> std::optional<DiscInfo> {
         if (error) {
             *error = what;
-            if (!log.errors.isEmpty())
-                *error += QStringLiteral(" (") + log.errors.last() + QLatin1Char(')');
+            const QString detail = log.errors.isEmpty() ? QString() : FailureText::detailForUser(log.errors.last());
+            if (!detail.isEmpty())
+                *error += QStringLiteral("（") + detail + QStringLiteral("）");
         }
         return std::nullopt;
     };
@@ -137,7 +217,7 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
     info.hasTitleMenu = hasMenuOfType(manager->pgci_ut, kMenuTypeTitle);
     const tt_srpt_t *table = manager->tt_srpt;
     for (int index = 0; index < table->nr_of_srpts; ++index)
-        info.titles.append({table->title[index].nr_of_ptts, table->title[index].title_set_nr});
+        info.titles.append({table->title[index].nr_of_ptts, table->title[index].title_set_nr, -1});
     if (info.titles.isEmpty())
         return fail(QStringLiteral("再生できるタイトルがありません"));
 
@@ -149,8 +229,16 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
         TitleSet facts;
         facts.hasRootMenu = hasMenuOfType(setInfo->pgci_ut, kMenuTypeRoot);
         facts.framesPerSecond = setInfo->vtsi_mat->vts_video_attr.video_format == 1 ? 25 : 30;
+        const vtsi_mat_t &attributes = *setInfo->vtsi_mat;
+        for (int stream = 0; stream < std::min<int>(attributes.nr_of_vts_audio_streams, 8); ++stream)
+            facts.audioLanguages.append(languageCode(attributes.vts_audio_attr[stream]));
         info.titleSets.append(facts);
+        for (int index = 0; index < table->nr_of_srpts; ++index) {
+            if (table->title[index].title_set_nr == set)
+                info.titles[index].lengthMs = titleLengthInSetMs(setInfo.get(), table->title[index].vts_ttn);
+        }
     }
+    info.volumeName = volumeNameOf(reader.get(), path);
     if (!info.titleSets.isEmpty())
         info.scrambled = titleVideoIsScrambled(reader.get(), info.titles.first().titleSet);
     return info;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -11,21 +12,29 @@ struct DiscInfo {
     struct Title {
         int chapters = 0;
         int titleSet = 0;
+        qint64 lengthMs = -1; // its playing time by the navigation data; -1: not known
     };
     struct TitleSet {
         bool hasRootMenu = false;
         int framesPerSecond = 30;
+        // Its titles' audio streams in order, by language code ("ja"); empty where not given.
+        QStringList audioLanguages;
     };
 
     QList<Title> titles;       // title n at index n - 1
     QList<TitleSet> titleSets; // title set n at index n - 1
     bool hasTitleMenu = false;
     bool scrambled = false;    // the video is CSS-encrypted
+    QString volumeName;        // the disc's name: its volume label, else its folder's name
 
     [[nodiscard]] int chapterCount(int title) const;
     [[nodiscard]] int titleSetOf(int title) const;
     [[nodiscard]] bool titleSetHasRootMenu(int titleSet) const;
     [[nodiscard]] int framesPerSecond(int titleSet) const;
+    // The language of an audio stream (from 0) of a title set's titles; empty where not known.
+    [[nodiscard]] QString audioLanguage(int titleSet, int stream) const;
+    // The title's playing time in milliseconds, -1 where it is not known.
+    [[nodiscard]] qint64 titleLengthMs(int title) const;
 
     // Reads the disc at a path (a drive, an image or a folder). On failure,
     // error holds what the reader said about it.

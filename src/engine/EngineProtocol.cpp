@@ -17,6 +17,10 @@ constexpr int kMaximumChapters = 999;
 constexpr int kMaximumEngineArguments = 64;
 constexpr double kMaximumSpeed = 64.0;
 constexpr qsizetype kMaximumName = 64;
+constexpr int kMaximumVolumeName = 128;
+constexpr int kMaximumLanguageCode = 8;
+constexpr int kMaximumAudioStreams = 8;
+constexpr qint64 kMaximumTitleLengthMs = 100LL * 3600 * 1000;
 
 // A stream over a message's bytes that remembers the first thing found wrong.
 class MessageReader
@@ -120,6 +124,11 @@ void writeDisc(QDataStream &stream, const DiscInfo &disc)
     for (const DiscInfo::TitleSet &set : disc.titleSets)
         stream << set.hasRootMenu << static_cast<qint32>(set.framesPerSecond);
     stream << disc.hasTitleMenu << disc.scrambled;
+    stream << disc.volumeName;
+    for (const DiscInfo::Title &title : disc.titles)
+        stream << static_cast<qint64>(title.lengthMs);
+    for (const DiscInfo::TitleSet &set : disc.titleSets)
+        stream << set.audioLanguages;
 }
 
 DiscInfo readDisc(MessageReader &reader)
@@ -141,6 +150,22 @@ DiscInfo readDisc(MessageReader &reader)
     }
     disc.hasTitleMenu = reader.read<bool>();
     disc.scrambled = reader.read<bool>();
+    disc.volumeName = reader.read<QString>();
+    if (disc.volumeName.size() > kMaximumVolumeName)
+        reader.reject(QStringLiteral("volume name too long"));
+    for (DiscInfo::Title &title : disc.titles) {
+        title.lengthMs = reader.read<qint64>();
+        if (title.lengthMs < -1 || title.lengthMs > kMaximumTitleLengthMs)
+            reader.reject(QStringLiteral("title length out of range: %1").arg(title.lengthMs));
+    }
+    for (DiscInfo::TitleSet &set : disc.titleSets) {
+        const quint32 streams = reader.readCount(kMaximumAudioStreams, "audio streams");
+        for (quint32 index = 0; index < streams && reader.ok(); ++index) {
+            set.audioLanguages.append(reader.read<QString>());
+            if (set.audioLanguages.last().size() > kMaximumLanguageCode)
+                reader.reject(QStringLiteral("language code too long"));
+        }
+    }
     return disc;
 }
 
@@ -151,6 +176,7 @@ void writeState(QDataStream &stream, const EngineState &state)
            << static_cast<qint32>(state.titleSet) << state.videoOutput << static_cast<bool>(state.disc);
     if (state.disc)
         writeDisc(stream, *state.disc);
+    stream << state.audioLanguage;
 }
 
 EngineState readState(MessageReader &reader)
@@ -169,6 +195,9 @@ EngineState readState(MessageReader &reader)
         reader.reject(QStringLiteral("video output name too long"));
     if (reader.read<bool>())
         state.disc = std::make_shared<const DiscInfo>(readDisc(reader));
+    state.audioLanguage = reader.read<QString>();
+    if (state.audioLanguage.size() > kMaximumLanguageCode)
+        reader.reject(QStringLiteral("language code too long"));
     return state;
 }
 

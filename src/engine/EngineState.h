@@ -24,6 +24,9 @@ struct EngineState {
     int titleSet = 0;     // the title set last entered, 0 before any
     std::shared_ptr<const DiscInfo> disc;
     QString videoOutput;  // libVLC's module that shows the picture, once one has opened
+    // The language of the audio playing, as the disc names it ("ja", "en");
+    // empty while none plays or the disc does not say.
+    QString audioLanguage;
 
     [[nodiscard]] bool hasDisc() const { return phase == Phase::Playing || phase == Phase::Paused; }
     [[nodiscard]] bool inTitle() const { return hasDisc() && title >= 1; }

@@ -19,6 +19,12 @@ qint32 fromMilliseconds(qint64 milliseconds, int framesPerSecond)
                 static_cast<int>(totalSeconds % 60), frames);
 }
 
+qint64 wholeSeconds(qint32 timeCode)
+{
+    const auto code = static_cast<quint32>(timeCode);
+    return static_cast<qint64>(code & 0xFF) * 3600 + ((code >> 8) & 0xFF) * 60 + ((code >> 16) & 0xFF);
+}
+
 QString toText(qint32 timeCode)
 {
     const auto part = [timeCode](int shift) {

@@ -1,5 +1,6 @@
 #include "engine/VlcEngine.h"
 
+#include "engine/DesktopOptions.h"
 #include "engine/DiscLocator.h"
 #include "engine/DvdAddress.h"
 #include "engine/FailureText.h"
@@ -21,6 +22,7 @@ constexpr std::array kAttachedEvents = {
     libvlc_MediaPlayerOpening,       libvlc_MediaPlayerPlaying,      libvlc_MediaPlayerPaused,
     libvlc_MediaPlayerStopped,       libvlc_MediaPlayerEndReached,   libvlc_MediaPlayerEncounteredError,
     libvlc_MediaPlayerTimeChanged,   libvlc_MediaPlayerTitleChanged, libvlc_MediaPlayerChapterChanged,
+    libvlc_MediaPlayerESSelected,
 };
 
 // In the menus, libVLC takes these chapter numbers as menu calls.
@@ -37,6 +39,22 @@ constexpr char kVideoOutputInUse[] = "using vout display module";
 
 // How long after a jump its refusal is still taken as the answer to it.
 constexpr int kRefusalWindowMs = 3000;
+
+// The DVD audio stream (from 0) that an elementary stream id of libVLC's DVD
+// demuxers stands for: AC-3, DTS and LPCM come in private stream 1 under
+// sub-stream ids 0x80, 0x88 and 0xA0 up, MPEG audio as streams 0xC0 up.
+int dvdAudioStream(int esId)
+{
+    struct Range {
+        int first;
+        int count;
+    };
+    for (const Range range : {Range{0xBD80, 8}, Range{0xBD88, 8}, Range{0xBDA0, 8}, Range{0xC0, 8}}) {
+        if (esId >= range.first && esId < range.first + range.count)
+            return esId - range.first;
+    }
+    return -1;
+}
 
 bool isDiscModule(const char *module)
 {
@@ -62,7 +80,9 @@ QStringList VlcEngine::baseArguments()
 }
 
 VlcEngine::VlcEngine(QStringList arguments, QObject *parent)
-    : QObject(parent), m_arguments(baseArguments() + arguments)
+    : QObject(parent),
+      m_arguments(baseArguments() + DesktopOptions::engineArguments(QProcessEnvironment::systemEnvironment())
+                  + arguments)
 {
     qRegisterMetaType<EngineState>();
 }
@@ -414,6 +434,10 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
     case libvlc_MediaPlayerEncounteredError:
         post([engine] { engine->handleError(); });
         break;
+    case libvlc_MediaPlayerESSelected:
+        if (event->u.media_player_es_changed.i_type == libvlc_track_audio)
+            post([engine] { engine->handleAudioSelected(); });
+        break;
     default:
         break;
     }
@@ -450,6 +474,7 @@ void VlcEngine::handleTitleChanged(int title)
         m_state.titleSet = m_state.disc->titleSetOf(title);
         m_liveFramesPerSecond = m_state.disc->framesPerSecond(m_state.titleSet);
     }
+    updateAudioLanguage();
     if (title == kMenuTitle && m_titleMenuPending) {
         m_titleMenuPending = false;
         libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);
@@ -477,6 +502,29 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
         return;
     m_state.phase = phase;
     publish();
+}
+
+void VlcEngine::handleAudioSelected()
+{
+    if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
+        return;
+    if (updateAudioLanguage())
+        publish();
+}
+
+bool VlcEngine::updateAudioLanguage()
+{
+    // libVLC names the audio it plays by the stream's MPEG id; the disc's
+    // title set says which language each of its audio streams is in.
+    QString language;
+    if (m_state.title >= 1 && m_state.disc) {
+        const int stream = dvdAudioStream(libvlc_audio_get_track(m_player.get()));
+        language = m_state.disc->audioLanguage(m_state.titleSet, stream);
+    }
+    if (language == m_state.audioLanguage)
+        return false;
+    m_state.audioLanguage = language;
+    return true;
 }
 
 void VlcEngine::handleError()

@@ -67,6 +67,8 @@ private:
     void handlePhase(EngineState::Phase phase);
     void handleError();
     void handleVideoOutput(const QString &module);
+    void handleAudioSelected();
+    bool updateAudioLanguage();
     void handleRefusedJump();
     void expectRefusal(const QString &description);
     void rewindStep();

@@ -167,6 +167,5 @@ void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     else if (status == QProcess::NormalExit && exitCode == EngineProtocol::kExitProtocolError)
         emit failed(FailureText::engineProtocolError());
     else
-        emit failed(FailureText::engineEnded(status == QProcess::CrashExit ? m_process.errorString()
-                                                                            : QString::number(exitCode)));
+        emit failed(FailureText::engineEnded(status == QProcess::CrashExit, exitCode));
 }

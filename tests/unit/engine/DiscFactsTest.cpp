@@ -28,7 +28,25 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
         EXPECT_FALSE(info->titleSetHasRootMenu(2));
         EXPECT_EQ(info->framesPerSecond(1), 30);
         EXPECT_FALSE(info->scrambled);
+        // Four chapters of ten seconds each.
+        EXPECT_NEAR(info->titleLengthMs(1), 40000, 200) << path.toStdString();
+        EXPECT_EQ(info->titleLengthMs(2), -1);
+        EXPECT_EQ(info->titleSets[0].audioLanguages, QStringList{QStringLiteral("ja")});
+        // The image's volume label; a folder goes by its name.
+        EXPECT_EQ(info->volumeName, path.endsWith(".iso") ? QStringLiteral("LUMBREL_DEMO") : QStringLiteral("folder"))
+            << path.toStdString();
     }
+}
+
+TEST(DiscInfo, ReadsTheLanguageOfEachAudioStream)
+{
+    QString error;
+    const std::optional<DiscInfo> info = DiscInfo::read(kDiscs + "/languages", &error);
+    ASSERT_TRUE(info.has_value()) << error.toStdString();
+    EXPECT_EQ(info->audioLanguage(1, 0), QStringLiteral("en"));
+    EXPECT_EQ(info->audioLanguage(1, 1), QStringLiteral("ja"));
+    EXPECT_EQ(info->audioLanguage(1, 2), QString());
+    EXPECT_EQ(info->audioLanguage(2, 0), QString());
 }
 
 TEST(DiscInfo, DamagedOrMissingDiscFailsWithAReason)

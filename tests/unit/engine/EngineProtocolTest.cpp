@@ -164,9 +164,10 @@ TEST(EngineProtocol, AnAbsurdLengthStopsTheReader)
 TEST(EngineProtocol, EngineStateKeepsEveryFact)
 {
     auto disc = std::make_shared<DiscInfo>();
-    disc->titles = {{4, 1}, {1, 2}};
-    disc->titleSets = {{true, 30}, {false, 25}};
+    disc->titles = {{4, 1, 40040}, {1, 2, -1}};
+    disc->titleSets = {{true, 30, {QStringLiteral("en"), QStringLiteral("ja")}}, {false, 25, {}}};
     disc->hasTitleMenu = true;
+    disc->volumeName = QStringLiteral("LUMBREL_DEMO");
     EngineState state;
     state.phase = EngineState::Phase::Paused;
     state.title = 2;
@@ -175,6 +176,7 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     state.rewinding = true;
     state.titleSet = 2;
     state.disc = disc;
+    state.audioLanguage = QStringLiteral("ja");
 
     const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = state})));
     ASSERT_TRUE(decoded.message) << decoded.error.toStdString();
@@ -192,6 +194,12 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     EXPECT_FALSE(back.disc->titleSetHasRootMenu(2));
     EXPECT_EQ(back.disc->framesPerSecond(2), 25);
     EXPECT_TRUE(back.disc->hasTitleMenu);
+    EXPECT_EQ(back.disc->volumeName, QStringLiteral("LUMBREL_DEMO"));
+    EXPECT_EQ(back.disc->titleLengthMs(1), 40040);
+    EXPECT_EQ(back.disc->titleLengthMs(2), -1);
+    EXPECT_EQ(back.disc->audioLanguage(1, 1), QStringLiteral("ja"));
+    EXPECT_EQ(back.disc->audioLanguage(2, 0), QString());
+    EXPECT_EQ(back.audioLanguage, QStringLiteral("ja"));
 
     const auto empty = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State})));
     ASSERT_TRUE(empty.message);

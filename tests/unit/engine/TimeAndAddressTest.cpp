@@ -14,6 +14,8 @@ TEST(TimeCode, PacksHoursMinutesSecondsAndFramesIntoOneWord)
     EXPECT_EQ(code, 0x04030201);
     EXPECT_EQ(TimeCode::toText(code), QStringLiteral("01:02:03:04"));
     EXPECT_EQ(TimeCode::toText(TimeCode::pack(0, 0, 0, 0)), QStringLiteral("00:00:00:00"));
+    EXPECT_EQ(TimeCode::wholeSeconds(code), 3723);
+    EXPECT_EQ(TimeCode::wholeSeconds(TimeCode::pack(99, 59, 59, 29)), 99 * 3600 + 59 * 60 + 59);
 }
 
 TEST(TimeCode, CountsFramesAtTheDiscsRate)

@@ -65,3 +65,38 @@ TEST(EngineProcess, RefusesAHelperOfAnotherVersionOrOneThatSpeaksNonsenseAndCarr
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineProcess, AHelperThatEndsIsReportedInJapanese)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The helper's greeting, then its end.
+    const QString hello = QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\000\\%1").arg(EngineProtocol::kVersion, 3, 8, QLatin1Char('0'));
+    struct Row {
+        const char *what;
+        const char *ending;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"crash", "kill -ABRT $$", FailureText::engineEnded(true, 6)},
+        {"exit", "exit 1", FailureText::engineEnded(false, 1)},
+    };
+    for (const Row &row : rows) {
+        const QString path = dir.filePath(QString::fromLatin1(row.what));
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%1'\nhead -c 1 >/dev/null\n%2\n").arg(hello, QString::fromLatin1(row.ending)).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        EngineProcess engine(path, {});
+        QSignalSpy failures(&engine, &EngineHost::failed);
+        engine.open(QString());
+        ASSERT_TRUE(failures.wait(5000)) << row.what;
+        EXPECT_EQ(failures.takeFirst().at(0).toString(), row.expected) << row.what;
+    }
+}
+
+} // namespace

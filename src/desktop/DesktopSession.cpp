@@ -1,0 +1,32 @@
+#include "desktop/DesktopSession.h"
+
+#include "desktop/MprisService.h"
+#include "desktop/ScreenSaverInhibitor.h"
+#include "desktop/X11ScreenSaverSuspender.h"
+#include "player/VlcDvdPlayer.h"
+
+DesktopSession::DesktopSession(const QDBusConnection &bus, VlcDvdPlayer &player, CommandSet &commands,
+                               QWidget &window, QObject *parent)
+    : QObject(parent),
+      m_player(player),
+      m_mpris(MprisService::create(bus, player, commands, window)),
+      m_x11ScreenSaver(X11ScreenSaverSuspender::create())
+{
+    if (bus.isConnected())
+        m_screenSaver = std::make_unique<ScreenSaverInhibitor>(bus);
+    connect(&m_player, &VlcDvdPlayer::engineStateChanged, this, &DesktopSession::followPlayback);
+    followPlayback();
+}
+
+DesktopSession::~DesktopSession() = default;
+
+void DesktopSession::followPlayback()
+{
+    // A title playing keeps the screen on; a menu waiting for the user does not.
+    const EngineState &state = m_player.engineState();
+    const bool titlePlays = state.phase == EngineState::Phase::Playing && state.inTitle();
+    if (m_screenSaver)
+        m_screenSaver->setInhibited(titlePlays);
+    if (m_x11ScreenSaver)
+        m_x11ScreenSaver->setSuspended(titlePlays);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <memory>
+
+class CommandSet;
+class MprisService;
+class QWidget;
+class ScreenSaverInhibitor;
+class VlcDvdPlayer;
+class X11ScreenSaverSuspender;
+
+// The player as a citizen of the desktop: its media controls over MPRIS, and
+// the screensaver and screen blanking kept off while a title plays (back on at
+// pause, stop and exit). Without a session bus only the X11 part is there;
+// without X11 only the bus part; the window plays the same either way.
+class DesktopSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopSession(const QDBusConnection &bus, VlcDvdPlayer &player, CommandSet &commands, QWidget &window,
+                   QObject *parent = nullptr);
+    ~DesktopSession() override;
+
+    // Null when the bus would not have the player.
+    [[nodiscard]] MprisService *mpris() const { return m_mpris.get(); }
+
+private:
+    void followPlayback();
+
+    VlcDvdPlayer &m_player;
+    std::unique_ptr<MprisService> m_mpris;
+    std::unique_ptr<ScreenSaverInhibitor> m_screenSaver;
+    std::unique_ptr<X11ScreenSaverSuspender> m_x11ScreenSaver;
+};
