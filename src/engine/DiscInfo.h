@@ -11,6 +11,10 @@ struct DiscInfo {
     struct Title {
         int chapters = 0;
         int titleSet = 0;
+        // Known when the title's chapters lie in one program chain; the
+        // engine's own, not sent to the window.
+        qint64 lengthMs = 0;
+        QList<qint64> chapterStartsMs{};
     };
     struct TitleSet {
         bool hasRootMenu = false;
@@ -26,6 +30,11 @@ struct DiscInfo {
     [[nodiscard]] int titleSetOf(int title) const;
     [[nodiscard]] bool titleSetHasRootMenu(int titleSet) const;
     [[nodiscard]] int framesPerSecond(int titleSet) const;
+    [[nodiscard]] const Title *title(int title) const;
+
+    // Milliseconds of a DVD time: BCD hours, minutes and seconds, and frames
+    // whose top bits tell the frame rate.
+    [[nodiscard]] static qint64 milliseconds(quint8 hours, quint8 minutes, quint8 seconds, quint8 frames);
 
     // Reads the disc at a path (a drive, an image or a folder). On failure,
     // error holds what the reader said about it.
