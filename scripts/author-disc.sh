@@ -11,13 +11,15 @@
 # are broken) and OUTDIR/crashing (one changed byte in the title menu's
 # navigation data, on which libdvdnav aborts while the disc opens) and
 # OUTDIR/languages (no menus, one ten-second title with English audio first
-# and Japanese audio second, in tones of 440 and 660 Hz). Does nothing when
+# and Japanese audio second, in tones of 440 and 660 Hz) and OUTDIR/wide (a
+# PAL 16:9 DVD folder whose one-second title menu leads into its title of two
+# four-second chapters, blue and yellow, and ends after it). Does nothing when
 # OUTDIR already holds a finished disc.
 set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=3
+version=5
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -126,7 +128,53 @@ XML
 VIDEO_FORMAT=NTSC dvdauthor -x "$work/disc.xml" > "$work/dvdauthor.log" 2>&1 \
   || { cat "$work/dvdauthor.log" >&2; exit 1; }
 
-rm -rf "$out/folder" "$out/damaged" "$out/crashing" "$out/lumbrel-demo.iso"
+# A PAL 16:9 disc: a one-second menu that leads into the title by itself, and
+# the end after the title. (libVLC's DVD reader asks for the disc's menu as it
+# opens, and waits for good on a disc that has none.)
+wide_parts=()
+wide_colours=(0x204080 0x806020)
+for i in 0 1; do
+  ff -f lavfi -i "color=c=${wide_colours[$i]}:s=720x576:r=25:d=4" \
+     -f lavfi -i "sine=frequency=$((440 + 220 * i)):sample_rate=48000:duration=4" \
+     -vf "drawtext=fontfile=$font:fontsize=72:fontcolor=white:x=(w-tw)/2:y=250:text='Wide $((i + 1))'" \
+     -target pal-dvd -b:v 2000k -aspect 16:9 "$work/wide$i.mpg"
+  wide_parts+=("$work/wide$i.mpg")
+done
+ff -f lavfi -i "color=c=0x404040:s=720x576:r=25:d=1" -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
+   -vf "drawtext=fontfile=$font:fontsize=72:fontcolor=white:x=(w-tw)/2:y=250:text='WIDE MENU'" \
+   -target pal-dvd -b:v 2000k -aspect 16:9 "$work/wide-menu.mpg"
+printf "file '%s'\n" "${wide_parts[@]}" > "$work/wide-parts.txt"
+ff -f concat -safe 0 -i "$work/wide-parts.txt" -c copy -f dvd "$work/wide-title.mpg"
+cat > "$work/wide.xml" <<XML
+<dvdauthor dest="$work/wide" jumppad="yes">
+  <vmgm>
+    <fpc>jump menu 1;</fpc>
+    <menus>
+      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
+      <audio lang="ja"/>
+      <pgc entry="title">
+        <vob file="$work/wide-menu.mpg"/>
+        <post>jump title 1;</post>
+      </pgc>
+    </menus>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
+      <audio lang="ja"/>
+      <pgc>
+        <vob file="$work/wide-title.mpg" chapters="0,0:00:04"/>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=PAL dvdauthor -x "$work/wide.xml" > "$work/dvdauthor-wide.log" 2>&1 \
+  || { cat "$work/dvdauthor-wide.log" >&2; exit 1; }
+
+rm -rf "$out/folder" "$out/damaged" "$out/crashing" "$out/wide" "$out/lumbrel-demo.iso"
+mkdir -p "$out/wide"
+mv "$work/wide/VIDEO_TS" "$out/wide/VIDEO_TS"
 mkdir -p "$out/folder"
 mv "$work/folder/VIDEO_TS" "$out/folder/VIDEO_TS"
 genisoimage -quiet -dvd-video -udf -V LUMBREL_DEMO -o "$out/lumbrel-demo.iso" "$out/folder"

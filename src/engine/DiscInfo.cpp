@@ -157,7 +157,51 @@ bool titleVideoIsScrambled(dvd_reader_t *reader, int titleSet)
     return false;
 }
 
+// Where each chapter of a title begins, from the title set's chapter table
+// and program chains; nothing when the chapters do not lie in one chain or
+// the tables do not hold together.
+void readChapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet, DiscInfo::Title &title)
+{
+    const vts_ptt_srpt_t *chapters = setInfo->vts_ptt_srpt;
+    const pgcit_t *chains = setInfo->vts_pgcit;
+    if (!chapters || !chains || !chapters->title || !chains->pgci_srp || titleNumberInSet < 1
+        || titleNumberInSet > chapters->nr_of_srpts)
+        return;
+    const ttu_t &unit = chapters->title[titleNumberInSet - 1];
+    if (!unit.ptt || unit.nr_of_ptts < 1)
+        return;
+    const int chain = unit.ptt[0].pgcn;
+    if (chain < 1 || chain > chains->nr_of_pgci_srp || !chains->pgci_srp[chain - 1].pgc)
+        return;
+    const pgc_t *pgc = chains->pgci_srp[chain - 1].pgc;
+    if (!pgc->program_map || !pgc->cell_playback)
+        return;
+    QList<qint64> starts;
+    for (int chapter = 0; chapter < unit.nr_of_ptts; ++chapter) {
+        const int program = unit.ptt[chapter].pgn;
+        if (unit.ptt[chapter].pgcn != chain || program < 1 || program > pgc->nr_of_programs)
+            return;
+        const int firstCell = pgc->program_map[program - 1];
+        if (firstCell < 1 || firstCell > pgc->nr_of_cells)
+            return;
+        qint64 start = 0;
+        for (int cell = 0; cell < firstCell - 1; ++cell) {
+            const dvd_time_t &time = pgc->cell_playback[cell].playback_time;
+            start += playingTimeMs(time);
+        }
+        if (!starts.isEmpty() && start < starts.last())
+            return;
+        starts.append(start);
+    }
+    title.chapterStartsMs = starts;
+}
+
 } // namespace
+
+const DiscInfo::Title *DiscInfo::title(int title) const
+{
+    return title >= 1 && title <= titles.size() ? &titles[title - 1] : nullptr;
+}
 
 int DiscInfo::chapterCount(int title) const
 {
@@ -234,8 +278,10 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
             facts.audioLanguages.append(languageCode(attributes.vts_audio_attr[stream]));
         info.titleSets.append(facts);
         for (int index = 0; index < table->nr_of_srpts; ++index) {
-            if (table->title[index].title_set_nr == set)
+            if (table->title[index].title_set_nr == set) {
                 info.titles[index].lengthMs = titleLengthInSetMs(setInfo.get(), table->title[index].vts_ttn);
+                readChapterTimes(setInfo.get(), table->title[index].vts_ttn, info.titles[index]);
+            }
         }
     }
     info.volumeName = volumeNameOf(reader.get(), path);

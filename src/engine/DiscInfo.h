@@ -13,6 +13,9 @@ struct DiscInfo {
         int chapters = 0;
         int titleSet = 0;
         qint64 lengthMs = -1; // its playing time by the navigation data; -1: not known
+        // Where its chapters begin, when they lie in one program chain; the
+        // engine's own, not sent to the window.
+        QList<qint64> chapterStartsMs{};
     };
     struct TitleSet {
         bool hasRootMenu = false;
@@ -35,6 +38,7 @@ struct DiscInfo {
     [[nodiscard]] QString audioLanguage(int titleSet, int stream) const;
     // The title's playing time in milliseconds, -1 where it is not known.
     [[nodiscard]] qint64 titleLengthMs(int title) const;
+    [[nodiscard]] const Title *title(int title) const;
 
     // Reads the disc at a path (a drive, an image or a folder). On failure,
     // error holds what the reader said about it.

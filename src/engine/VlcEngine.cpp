@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,11 @@ void VlcEngine::initialise()
     for (libvlc_event_type_t type : kAttachedEvents)
         libvlc_event_attach(events, type, &VlcEngine::onVlcEvent, this);
 
+    m_reportTimer = new QTimer(this);
+    m_reportTimer->setSingleShot(true);
+    m_reportTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_reportTimer, &QTimer::timeout, this, &VlcEngine::reportTime);
+
     m_rewindTimer = new QTimer(this);
     m_rewindTimer->setInterval(kRewindIntervalMs);
     connect(m_rewindTimer, &QTimer::timeout, this, &VlcEngine::rewindStep);
@@ -155,6 +161,8 @@ void VlcEngine::shutdown()
 {
     if (m_rewindTimer)
         m_rewindTimer->stop();
+    if (m_reportTimer)
+        m_reportTimer->stop();
     if (m_player) {
         libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
         for (libvlc_event_type_t type : kAttachedEvents)
@@ -220,13 +228,10 @@ void VlcEngine::open(const QString &requestedPath)
     libvlc_media_player_stop(m_player.get());
     ++m_mediaGeneration;
     m_liveTitle = -1;
-    m_liveChapter = -1;
-    {
-        std::lock_guard lock(m_timeMutex);
-        m_lastReportedMs = -1;
-    }
+    m_clock.stop();
+    scheduleReport();
     m_state.disc = std::make_shared<const DiscInfo>(*info);
-    m_liveFramesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
+    m_framesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
     clearEngineDetail();
     m_stopRequested = false;
     m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(path).constData()));
@@ -246,6 +251,8 @@ void VlcEngine::resume()
     stopRewind();
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     m_state.rate = 1.0;
+    m_clock.setRate(1.0, wallClock());
+    scheduleReport();
     if (m_state.phase == EngineState::Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
     publish();
@@ -266,6 +273,8 @@ void VlcEngine::stop()
     stopRewind();
     m_stopRequested = true;
     m_titleMenuPending = false;
+    m_clock.stop();
+    scheduleReport();
     libvlc_media_player_stop(m_player.get());
     m_state.phase = EngineState::Phase::Stopped;
     m_state.rate = 1.0;
@@ -281,6 +290,8 @@ void VlcEngine::playForwards(double speed)
         libvlc_media_player_set_pause(m_player.get(), 0);
     libvlc_media_player_set_rate(m_player.get(), static_cast<float>(speed));
     m_state.rate = speed;
+    m_clock.setRate(speed, wallClock());
+    scheduleReport();
     publish();
 }
 
@@ -293,12 +304,16 @@ void VlcEngine::playBackwards(double speed)
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     if (m_state.phase == EngineState::Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    if (!m_state.rewinding)
-        m_rewindPosition = libvlc_media_player_get_time(m_player.get());
+    if (!m_state.rewinding) {
+        // From the picture on the screen, which runs behind libVLC's time.
+        const std::optional<qint64> shown = m_clock.shown(wallClock());
+        m_rewindPosition = shown ? *shown : libvlc_media_player_get_time(m_player.get());
+    }
     m_rewindSpeed = speed;
     m_state.rate = -speed;
     m_state.rewinding = true;
-    m_liveRewinding = true;
+    m_clock.startRewind(speed, wallClock());
+    scheduleReport();
     m_rewindTimer->start();
     rewindStep();
     publish();
@@ -322,8 +337,11 @@ void VlcEngine::stopRewind()
 {
     if (m_rewindTimer)
         m_rewindTimer->stop();
+    if (m_state.rewinding) {
+        m_clock.endRewind();
+        scheduleReport();
+    }
     m_state.rewinding = false;
-    m_liveRewinding = false;
 }
 
 void VlcEngine::nextChapter()
@@ -402,22 +420,24 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
             Qt::QueuedConnection);
     };
     switch (event->type) {
-    case libvlc_MediaPlayerTimeChanged:
-        engine->handleTimeChanged(event->u.media_player_time_changed.new_time);
+    case libvlc_MediaPlayerTimeChanged: {
+        // Some 80 times a second; of the menus, nothing.
+        const int title = engine->m_liveTitle;
+        if (title < 1)
+            break;
+        const qint64 milliseconds = event->u.media_player_time_changed.new_time;
+        const qint64 wall = wallClock();
+        post([engine, title, milliseconds, wall] { engine->handleTime(title, milliseconds, wall); });
         break;
+    }
     case libvlc_MediaPlayerTitleChanged: {
         const int title = event->u.media_player_title_changed.new_title;
         engine->m_liveTitle = title;
-        {
-            std::lock_guard lock(engine->m_timeMutex);
-            engine->m_lastReportedMs = -1;
-        }
         post([engine, title] { engine->handleTitleChanged(title); });
         break;
     }
     case libvlc_MediaPlayerChapterChanged: {
         const int chapter = event->u.media_player_chapter_changed.new_chapter;
-        engine->m_liveChapter = chapter;
         post([engine, chapter] { engine->handleChapterChanged(chapter); });
         break;
     }
@@ -443,36 +463,64 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
     }
 }
 
-void VlcEngine::handleTimeChanged(qint64 milliseconds)
+qint64 VlcEngine::wallClock()
 {
-    // libVLC reports the time some 80 times a second; only a new second, and
-    // only of a title, goes on to the window.
-    const int title = m_liveTitle;
-    if (title < 1)
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
+{
+    // A time of the title before the last change is not this title's.
+    if (title != m_state.title)
         return;
-    std::lock_guard lock(m_timeMutex);
-    if (m_lastReportedMs >= 0) {
-        if (milliseconds / 1000 == m_lastReportedMs / 1000)
-            return;
-        // The reported time can step back a little; that is not a new second.
-        if (!m_liveRewinding && milliseconds < m_lastReportedMs && m_lastReportedMs - milliseconds < 1000)
-            return;
+    m_clock.sample(milliseconds, wall);
+    scheduleReport();
+}
+
+void VlcEngine::scheduleReport()
+{
+    const std::optional<qint64> next = m_clock.nextDue();
+    if (!next) {
+        if (m_reportTimer)
+            m_reportTimer->stop();
+        return;
     }
-    m_lastReportedMs = milliseconds;
-    emit timeReported(TimeCode::fromMilliseconds(milliseconds, m_liveFramesPerSecond), title, m_liveChapter);
+    const qint64 wait = std::max<qint64>(*next - wallClock(), 0);
+    if (m_reportTimer && (!m_reportTimer->isActive() || m_reportTimer->remainingTime() > wait))
+        m_reportTimer->start(static_cast<int>(wait));
+}
+
+void VlcEngine::reportTime()
+{
+    if (const std::optional<PlaybackClock::Report> report = m_clock.due(wallClock())) {
+        const int chapter = report->chapter >= 0 ? report->chapter : m_state.chapter;
+        emit timeReported(TimeCode::fromMilliseconds(report->ms, m_framesPerSecond), m_state.title, chapter);
+    }
+    scheduleReport();
 }
 
 void VlcEngine::handleTitleChanged(int title)
 {
     if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
         return;
-    // libVLC repeats the title on seeks; only a real change ends a rewind.
-    if (title != m_state.title)
+    // libVLC repeats the title on seeks; only a real change ends a rewind
+    // and starts the title's clock.
+    if (title != m_state.title) {
         stopRewind();
+        const DiscInfo::Title *facts = m_state.disc ? m_state.disc->title(title) : nullptr;
+        if (facts)
+            m_clock.startTitle(facts->lengthMs, facts->chapterStartsMs);
+        else if (title >= 1)
+            m_clock.startTitle(0, {});
+        else
+            m_clock.stop();
+        scheduleReport();
+    }
     m_state.title = title;
     if (title >= 1 && m_state.disc) {
         m_state.titleSet = m_state.disc->titleSetOf(title);
-        m_liveFramesPerSecond = m_state.disc->framesPerSecond(m_state.titleSet);
+        m_framesPerSecond = m_state.disc->framesPerSecond(m_state.titleSet);
     }
     updateAudioLanguage();
     if (title == kMenuTitle && m_titleMenuPending) {
@@ -496,10 +544,18 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
         return;
     if (m_state.phase == EngineState::Phase::Stopped && phase != EngineState::Phase::Stopped)
         return;
-    if (phase == EngineState::Phase::Stopped)
+    if (phase == EngineState::Phase::Stopped) {
         stopRewind();
+        m_clock.stop();
+    }
     if (phase == m_state.phase)
         return;
+    // The picture holds while paused, and its time with it.
+    if (phase == EngineState::Phase::Paused)
+        m_clock.pause(wallClock());
+    else if (phase == EngineState::Phase::Playing && m_state.phase == EngineState::Phase::Paused)
+        m_clock.resume(wallClock());
+    scheduleReport();
     m_state.phase = phase;
     publish();
 }
@@ -552,6 +608,8 @@ void VlcEngine::publish()
 void VlcEngine::fail(const QString &description)
 {
     stopRewind();
+    m_clock.stop();
+    scheduleReport();
     m_state.phase = EngineState::Phase::Stopped;
     publish();
     emit failed(description);

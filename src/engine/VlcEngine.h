@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineState.h"
+#include "engine/PlaybackClock.h"
 #include "engine/MenuNavigation.h"
 #include "engine/VlcHandles.h"
 
@@ -61,7 +62,11 @@ private:
     static void onVlcLog(void *data, int level, const libvlc_log_t *context, const char *format, va_list args);
     static void onDialogError(void *data, const char *title, const char *text);
 
-    void handleTimeChanged(qint64 milliseconds);
+    void handleTime(int title, qint64 milliseconds, qint64 wall);
+    void scheduleReport();
+    void reportTime();
+    // Milliseconds of one monotonic clock, the same on every thread.
+    [[nodiscard]] static qint64 wallClock();
     void handleTitleChanged(int title);
     void handleChapterChanged(int chapter);
     void handlePhase(EngineState::Phase phase);
@@ -96,13 +101,12 @@ private:
 
     // Counts the discs opened; read on libVLC's threads to tag their events.
     std::atomic<int> m_mediaGeneration{0};
-    // Read on libVLC's threads by the time throttle.
+    // The title playing, read on libVLC's threads to leave the menus' times out.
     std::atomic<int> m_liveTitle{-1};
-    std::atomic<int> m_liveChapter{-1};
-    std::atomic<int> m_liveFramesPerSecond{30};
-    std::atomic<bool> m_liveRewinding{false};
-    std::mutex m_timeMutex;
-    qint64 m_lastReportedMs = -1;
+    // The time of the picture on the screen, reported once a second.
+    PlaybackClock m_clock;
+    QTimer *m_reportTimer = nullptr;
+    int m_framesPerSecond = 30;
 
     // The engine's last error messages, written on libVLC's threads.
     std::mutex m_detailMutex;
