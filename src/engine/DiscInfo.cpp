@@ -28,6 +28,8 @@ constexpr quint8 kEntryPgc = 0x80;
 constexpr quint8 kMenuTypeMask = 0x0F;
 constexpr quint8 kMenuTypeTitle = 2;
 constexpr quint8 kMenuTypeRoot = 3;
+// A video attribute's display aspect: 0 is 4:3, 3 is 16:9.
+constexpr unsigned kWideAspect = 3;
 // Sectors looked at for scrambled video: enough to pass the first cells' navigation packs.
 constexpr int kSectorsToProbe = 64;
 
@@ -198,6 +200,23 @@ void readChapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet, DiscInf
 
 } // namespace
 
+bool DiscInfo::isWide(int title, int menusOfTitleSet) const
+{
+    const auto set = [this](int number) -> const TitleSet * {
+        return number >= 1 && number <= titleSets.size() ? &titleSets[number - 1] : nullptr;
+    };
+    if (title >= 1) {
+        const TitleSet *facts = set(titleSetOf(title));
+        return facts && facts->titlesWide;
+    }
+    if (const TitleSet *facts = set(menusOfTitleSet))
+        return facts->menusWide;
+    if (hasTitleMenu)
+        return titleMenuWide;
+    const TitleSet *first = set(1);
+    return first && (first->hasRootMenu ? first->menusWide : first->titlesWide);
+}
+
 const DiscInfo::Title *DiscInfo::title(int title) const
 {
     return title >= 1 && title <= titles.size() ? &titles[title - 1] : nullptr;
@@ -259,6 +278,7 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
 
     DiscInfo info;
     info.hasTitleMenu = hasMenuOfType(manager->pgci_ut, kMenuTypeTitle);
+    info.titleMenuWide = manager->vmgi_mat->vmgm_video_attr.display_aspect_ratio == kWideAspect;
     const tt_srpt_t *table = manager->tt_srpt;
     for (int index = 0; index < table->nr_of_srpts; ++index)
         info.titles.append({table->title[index].nr_of_ptts, table->title[index].title_set_nr, -1});
@@ -273,6 +293,8 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
         TitleSet facts;
         facts.hasRootMenu = hasMenuOfType(setInfo->pgci_ut, kMenuTypeRoot);
         facts.framesPerSecond = setInfo->vtsi_mat->vts_video_attr.video_format == 1 ? 25 : 30;
+        facts.menusWide = setInfo->vtsi_mat->vtsm_video_attr.display_aspect_ratio == kWideAspect;
+        facts.titlesWide = setInfo->vtsi_mat->vts_video_attr.display_aspect_ratio == kWideAspect;
         const vtsi_mat_t &attributes = *setInfo->vtsi_mat;
         for (int stream = 0; stream < std::min<int>(attributes.nr_of_vts_audio_streams, 8); ++stream)
             facts.audioLanguages.append(languageCode(attributes.vts_audio_attr[stream]));

@@ -22,11 +22,15 @@ struct DiscInfo {
         int framesPerSecond = 30;
         // Its titles' audio streams in order, by language code ("ja"); empty where not given.
         QStringList audioLanguages;
+        // The pictures' shape: 16:9 when wide, else 4:3.
+        bool menusWide = false;
+        bool titlesWide = false;
     };
 
     QList<Title> titles;       // title n at index n - 1
     QList<TitleSet> titleSets; // title set n at index n - 1
     bool hasTitleMenu = false;
+    bool titleMenuWide = false; // the disc's own menus are 16:9
     bool scrambled = false;    // the video is CSS-encrypted
     QString volumeName;        // the disc's name: its volume label, else its folder's name
 
@@ -39,6 +43,10 @@ struct DiscInfo {
     // The title's playing time in milliseconds, -1 where it is not known.
     [[nodiscard]] qint64 titleLengthMs(int title) const;
     [[nodiscard]] const Title *title(int title) const;
+    // Whether the picture is 16:9: that of a title (1 and up), or in the
+    // menus (title 0) those of a title set, or the disc's own for set 0 (or
+    // the first set's, when the disc has none of its own).
+    [[nodiscard]] bool isWide(int title, int menusOfTitleSet) const;
 
     // Reads the disc at a path (a drive, an image or a folder). On failure,
     // error holds what the reader said about it.

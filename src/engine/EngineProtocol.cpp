@@ -122,8 +122,8 @@ void writeDisc(QDataStream &stream, const DiscInfo &disc)
         stream << static_cast<qint32>(title.chapters) << static_cast<qint32>(title.titleSet);
     stream << static_cast<quint32>(disc.titleSets.size());
     for (const DiscInfo::TitleSet &set : disc.titleSets)
-        stream << set.hasRootMenu << static_cast<qint32>(set.framesPerSecond);
-    stream << disc.hasTitleMenu << disc.scrambled;
+        stream << set.hasRootMenu << static_cast<qint32>(set.framesPerSecond) << set.menusWide << set.titlesWide;
+    stream << disc.hasTitleMenu << disc.scrambled << disc.titleMenuWide;
     stream << disc.volumeName;
     for (const DiscInfo::Title &title : disc.titles)
         stream << static_cast<qint64>(title.lengthMs);
@@ -146,10 +146,13 @@ DiscInfo readDisc(MessageReader &reader)
         DiscInfo::TitleSet set;
         set.hasRootMenu = reader.read<bool>();
         set.framesPerSecond = reader.readInt(25, 30, "frame rate");
+        set.menusWide = reader.read<bool>();
+        set.titlesWide = reader.read<bool>();
         disc.titleSets.append(set);
     }
     disc.hasTitleMenu = reader.read<bool>();
     disc.scrambled = reader.read<bool>();
+    disc.titleMenuWide = reader.read<bool>();
     disc.volumeName = reader.read<QString>();
     if (disc.volumeName.size() > kMaximumVolumeName)
         reader.reject(QStringLiteral("volume name too long"));
@@ -176,7 +179,7 @@ void writeState(QDataStream &stream, const EngineState &state)
            << static_cast<qint32>(state.titleSet) << state.videoOutput << static_cast<bool>(state.disc);
     if (state.disc)
         writeDisc(stream, *state.disc);
-    stream << state.audioLanguage;
+    stream << state.audioLanguage << state.wide;
 }
 
 EngineState readState(MessageReader &reader)
@@ -198,6 +201,7 @@ EngineState readState(MessageReader &reader)
     state.audioLanguage = reader.read<QString>();
     if (state.audioLanguage.size() > kMaximumLanguageCode)
         reader.reject(QStringLiteral("language code too long"));
+    state.wide = reader.read<bool>();
     return state;
 }
 

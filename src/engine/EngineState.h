@@ -23,6 +23,7 @@ struct EngineState {
     bool rewinding = false;
     int titleSet = 0;     // the title set last entered, 0 before any
     std::shared_ptr<const DiscInfo> disc;
+    bool wide = false;    // the picture's shape: 16:9 when wide, else 4:3
     QString videoOutput;  // libVLC's module that shows the picture, once one has opened
     // The language of the audio playing, as the disc names it ("ja", "en");
     // empty while none plays or the disc does not say.

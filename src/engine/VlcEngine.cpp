@@ -231,6 +231,9 @@ void VlcEngine::open(const QString &requestedPath)
     m_clock.stop();
     scheduleReport();
     m_state.disc = std::make_shared<const DiscInfo>(*info);
+    // Where the disc starts, as far as its navigation data tells.
+    m_menusOfTitleSet = 0;
+    m_state.wide = info->isWide(m_state.title, m_menusOfTitleSet);
     m_framesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
     clearEngineDetail();
     m_stopRequested = false;
@@ -374,6 +377,7 @@ void VlcEngine::showRootMenu()
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     m_state.rate = 1.0;
     m_titleMenuPending = false;
+    m_menusOfTitleSet = std::max(m_state.titleSet, 1);
     expectRefusal(FailureText::noRootMenu());
     libvlc_media_player_set_title(m_player.get(), kMenuTitle);
 }
@@ -386,6 +390,7 @@ void VlcEngine::showTitleMenu()
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     m_state.rate = 1.0;
     expectRefusal(FailureText::noTitleMenu());
+    m_menusOfTitleSet = 0;
     if (m_state.title == kMenuTitle) {
         libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);
         return;
@@ -448,8 +453,10 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
         post([engine] { engine->handlePhase(EngineState::Phase::Paused); });
         break;
     case libvlc_MediaPlayerStopped:
-    case libvlc_MediaPlayerEndReached:
         post([engine] { engine->handlePhase(EngineState::Phase::Stopped); });
+        break;
+    case libvlc_MediaPlayerEndReached:
+        post([engine] { engine->handleEnd(); });
         break;
     case libvlc_MediaPlayerEncounteredError:
         post([engine] { engine->handleError(); });
@@ -518,6 +525,12 @@ void VlcEngine::handleTitleChanged(int title)
         scheduleReport();
     }
     m_state.title = title;
+    // The window gives the picture its shape before its first frame: as the
+    // title changes, its pictures are still on their way.
+    if (m_state.disc)
+        m_state.wide = m_state.disc->isWide(title, m_menusOfTitleSet);
+    if (title >= 1)
+        m_menusOfTitleSet = 0;
     if (title >= 1 && m_state.disc) {
         m_state.titleSet = m_state.disc->titleSetOf(title);
         m_framesPerSecond = m_state.disc->framesPerSecond(m_state.titleSet);
@@ -536,6 +549,15 @@ void VlcEngine::handleChapterChanged(int chapter)
         return;
     m_state.chapter = chapter;
     publish();
+}
+
+void VlcEngine::handleEnd()
+{
+    // The disc has ended: its output goes with it, so that the window is
+    // black, not the last picture, once it hears of the end.
+    if (m_player && m_state.phase != EngineState::Phase::Idle && m_state.phase != EngineState::Phase::Stopped)
+        libvlc_media_player_stop(m_player.get());
+    handlePhase(EngineState::Phase::Stopped);
 }
 
 void VlcEngine::handlePhase(EngineState::Phase phase)

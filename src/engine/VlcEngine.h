@@ -70,6 +70,7 @@ private:
     void handleTitleChanged(int title);
     void handleChapterChanged(int chapter);
     void handlePhase(EngineState::Phase phase);
+    void handleEnd();
     void handleError();
     void handleVideoOutput(const QString &module);
     void handleAudioSelected();
@@ -95,6 +96,7 @@ private:
     qint64 m_rewindPosition = 0;
     double m_rewindSpeed = 0.0;
     bool m_titleMenuPending = false;
+    int m_menusOfTitleSet = 0; // whose menus title 0 shows: a title set's, or 0 for the disc's own
     bool m_stopRequested = false;
     QString m_refusal; // what to tell the user if the disc refuses the last jump
     QElapsedTimer m_refusalClock;

@@ -19,7 +19,7 @@ void VideoSurface::DisplayCloser::operator()(_XDisplay *display) const
     XCloseDisplay(display);
 }
 
-std::unique_ptr<VideoSurface> VideoSurface::create(unsigned long parent, QSize size)
+std::unique_ptr<VideoSurface> VideoSurface::create(unsigned long parent, QRect geometry)
 {
     std::unique_ptr<_XDisplay, DisplayCloser> display(XOpenDisplay(nullptr));
     if (!display || parent == 0)
@@ -28,8 +28,8 @@ std::unique_ptr<VideoSurface> VideoSurface::create(unsigned long parent, QSize s
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display.get(), screen);
     attributes.event_mask = NoEventMask;
-    const Window window = XCreateWindow(display.get(), parent, 0, 0, dimension(size.width()),
-                                        dimension(size.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+    const Window window = XCreateWindow(display.get(), parent, geometry.x(), geometry.y(), dimension(geometry.width()),
+                                        dimension(geometry.height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                                         CWBackPixel | CWEventMask, &attributes);
     XMapWindow(display.get(), window);
     XSync(display.get(), False);
@@ -47,16 +47,23 @@ VideoSurface::~VideoSurface()
     XSync(m_display.get(), False);
 }
 
-void VideoSurface::resize(QSize size)
+void VideoSurface::setGeometry(QRect geometry)
 {
-    XResizeWindow(m_display.get(), m_window, dimension(size.width()), dimension(size.height()));
+    XMoveResizeWindow(m_display.get(), m_window, geometry.x(), geometry.y(), dimension(geometry.width()),
+                      dimension(geometry.height()));
     XFlush(m_display.get());
 }
 
-void VideoSurface::reparent(unsigned long parent, QSize size)
+void VideoSurface::reparent(unsigned long parent, QRect geometry)
 {
-    XReparentWindow(m_display.get(), m_window, parent, 0, 0);
-    XMoveResizeWindow(m_display.get(), m_window, 0, 0, dimension(size.width()), dimension(size.height()));
+    XReparentWindow(m_display.get(), m_window, parent, geometry.x(), geometry.y());
+    setGeometry(geometry);
     XMapWindow(m_display.get(), m_window);
+    XFlush(m_display.get());
+}
+
+void VideoSurface::clear()
+{
+    XClearWindow(m_display.get(), m_window);
     XFlush(m_display.get());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSize>
+#include <QRect>
 
 #include <memory>
 
@@ -14,17 +14,20 @@ class VideoSurface
 {
 public:
     // A black child window of parent; nothing when no X display can be reached.
-    [[nodiscard]] static std::unique_ptr<VideoSurface> create(unsigned long parent, QSize size);
+    [[nodiscard]] static std::unique_ptr<VideoSurface> create(unsigned long parent, QRect geometry);
     ~VideoSurface();
 
     VideoSurface(const VideoSurface &) = delete;
     VideoSurface &operator=(const VideoSurface &) = delete;
 
     [[nodiscard]] unsigned long window() const { return m_window; }
-    void resize(QSize size);
-    // Moves the window into another parent (the full-screen window and back),
-    // where it fills size from the top-left corner.
-    void reparent(unsigned long parent, QSize size);
+    // In the parent's device pixels.
+    void setGeometry(QRect geometry);
+    // Moves the window into another parent (the full-screen window and back).
+    void reparent(unsigned long parent, QRect geometry);
+    // Black again: what libVLC's output drew last stays in the window after
+    // it has gone.
+    void clear();
 
 private:
     struct DisplayCloser {

@@ -57,11 +57,27 @@ VlcDvdPlayer::~VlcDvdPlayer()
     m_surface.reset();
 }
 
+QRect VlcDvdPlayer::pictureArea(QSize area, bool wide)
+{
+    // The largest rectangle of the picture's shape, in the middle of the area.
+    const int across = wide ? 16 : 4;
+    const int down = wide ? 9 : 3;
+    QSize picture(area.width(), area.width() * down / across);
+    if (picture.height() > area.height())
+        picture = QSize(area.height() * across / down, area.height());
+    return QRect(QPoint((area.width() - picture.width()) / 2, (area.height() - picture.height()) / 2), picture);
+}
+
+QRect VlcDvdPlayer::surfaceGeometry(const QWidget *holder) const
+{
+    return pictureArea(holder->size() * holder->devicePixelRatio(), m_state.wide);
+}
+
 void VlcDvdPlayer::ensureSurface()
 {
     if (m_surface || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    m_surface = VideoSurface::create(static_cast<unsigned long>(winId()), size() * devicePixelRatio());
+    m_surface = VideoSurface::create(static_cast<unsigned long>(winId()), surfaceGeometry(this));
     if (!m_surface)
         return;
     // libVLC takes the clicks on the picture; the X server tells them here
@@ -117,7 +133,7 @@ void VlcDvdPlayer::resizeEvent(QResizeEvent *event)
 {
     DvdPlayer::resizeEvent(event);
     if (m_surface && !m_fullScreenMode)
-        m_surface->resize(size() * devicePixelRatio());
+        m_surface->setGeometry(surfaceGeometry(this));
 }
 
 void VlcDvdPlayer::paintEvent(QPaintEvent * /*event*/)
@@ -281,13 +297,12 @@ void VlcDvdPlayer::enterFullScreen()
         connect(m_fullScreen.get(), &FullScreenWindow::keyForDisc, this, [this](int key) { navigateWithKey(key); });
         connect(m_fullScreen.get(), &FullScreenWindow::resized, this, [this](QSize pixels) {
             if (m_fullScreenMode && m_surface)
-                m_surface->resize(pixels);
+                m_surface->setGeometry(pictureArea(pixels, m_state.wide));
         });
     }
     m_fullScreenMode = true;
     m_fullScreen->showOn(window()->screen());
-    m_surface->reparent(static_cast<unsigned long>(m_fullScreen->winId()),
-                        m_fullScreen->size() * m_fullScreen->devicePixelRatio());
+    m_surface->reparent(static_cast<unsigned long>(m_fullScreen->winId()), surfaceGeometry(m_fullScreen.get()));
 }
 
 void VlcDvdPlayer::leaveFullScreen()
@@ -296,7 +311,7 @@ void VlcDvdPlayer::leaveFullScreen()
         return;
     m_fullScreenMode = false;
     if (m_surface)
-        m_surface->reparent(static_cast<unsigned long>(winId()), size() * devicePixelRatio());
+        m_surface->reparent(static_cast<unsigned long>(winId()), surfaceGeometry(this));
     if (m_fullScreen)
         m_fullScreen->hide();
     window()->activateWindow();
@@ -338,7 +353,17 @@ void VlcDvdPlayer::onEngineState(const EngineState &state)
     // A stop asked for here holds until the engine has carried it out.
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
+    const bool reshaped = state.wide != m_state.wide;
     m_state = state;
+    if (m_surface) {
+        // libVLC's output shows its first pictures filling the whole window it
+        // is given, whatever their shape: the window has the disc's shape.
+        if (reshaped)
+            m_surface->setGeometry(surfaceGeometry(m_fullScreenMode && m_fullScreen ? static_cast<QWidget *>(m_fullScreen.get()) : this));
+        // What the output drew last stays until something else is drawn.
+        if (!m_state.hasDisc() && m_state.phase != Phase::Opening)
+            m_surface->clear();
+    }
     emit engineStateChanged();
 }
 

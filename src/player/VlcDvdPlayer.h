@@ -53,6 +53,10 @@ public:
     [[nodiscard]] unsigned long videoWindow() const;
     [[nodiscard]] QWidget *fullScreenWindow() const;
 
+    // Where the picture's window lies in an area: the largest 16:9 or 4:3
+    // rectangle, centred.
+    [[nodiscard]] static QRect pictureArea(QSize area, bool wide);
+
 signals:
     void engineStateChanged();
 
@@ -63,6 +67,8 @@ protected:
 
 private:
     void ensureSurface();
+    // The picture's window in its holder (this, or the full-screen window).
+    [[nodiscard]] QRect surfaceGeometry(const QWidget *holder) const;
     void requireDisc() const;
     void enterFullScreen();
     void leaveFullScreen();

@@ -103,11 +103,10 @@ struct EngineFixture {
     {
         if (!player->videoWindow())
             return Picture::Unknown;
-        const QSize size = player->size();
-        // The picture is 4:3, centred in the widget.
-        const int pictureHeight = std::min(size.height(), size.width() * 3 / 4);
-        const int top = (size.height() - pictureHeight) / 2;
-        const QPoint sample(size.width() / 2, top + pictureHeight * 96 / 100);
+        // The picture's own window has the disc's shape, in the middle of the widget.
+        const QSize size =
+            VlcDvdPlayer::pictureArea(player->size() * player->devicePixelRatio(), player->engineState().wide).size();
+        const QPoint sample(size.width() / 2, size.height() * 96 / 100);
         const QImage image = QGuiApplication::primaryScreen()
                                  ->grabWindow(player->videoWindow(), sample.x() - 2, sample.y() - 2, 5, 5)
                                  .toImage();

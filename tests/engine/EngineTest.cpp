@@ -214,7 +214,7 @@ QSize videoWindowSize(unsigned long window)
     return {attributes.width, attributes.height};
 }
 
-TEST(Engine, PictureFillsThePanelAfterResizesAndAfterFullScreen)
+TEST(Engine, PictureFillsThePanelInItsShapeAfterResizesAndAfterFullScreen)
 {
     EngineFixture fixture;
     fixture.click(0);
@@ -223,7 +223,8 @@ TEST(Engine, PictureFillsThePanelAfterResizesAndAfterFullScreen)
     const auto fillsPanel = [&] {
         const qreal ratio = fixture.player->devicePixelRatio();
         return fixture.player->geometry() == panel->contentsRect()
-               && videoWindowSize(fixture.player->videoWindow()) == fixture.player->size() * ratio;
+               && videoWindowSize(fixture.player->videoWindow())
+                      == VlcDvdPlayer::pictureArea(fixture.player->size() * ratio, false).size();
     };
     for (const QSize size : {QSize(640, 500), QSize(320, 200), QSize(900, 300)}) {
         fixture.window->resize(size);
@@ -311,7 +312,7 @@ TEST(Engine, FullScreenShowsThePictureAloneAndEscLeavesIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fullScreen->geometry() == fullScreen->screen()->geometry(); },
                                 kStepTimeoutMs));
 
-    // The picture has moved into the full-screen window and fills it.
+    // The picture has moved into the full-screen window and fills it, in its 4:3 shape.
     Display *display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     Window root = 0, parent = 0, *children = nullptr;
@@ -323,7 +324,8 @@ TEST(Engine, FullScreenShowsThePictureAloneAndEscLeavesIt)
     XWindowAttributes attributes{};
     EXPECT_TRUE(QTest::qWaitFor([&] {
         XGetWindowAttributes(display, fixture.player->videoWindow(), &attributes);
-        return QSize(attributes.width, attributes.height) == fullScreen->size() * fullScreen->devicePixelRatio();
+        return QSize(attributes.width, attributes.height)
+               == VlcDvdPlayer::pictureArea(fullScreen->size() * fullScreen->devicePixelRatio(), false).size();
     }, kStepTimeoutMs));
     XCloseDisplay(display);
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));

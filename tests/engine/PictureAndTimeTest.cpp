@@ -98,6 +98,8 @@ TEST(PictureAndTime, NoTimeReachesTheLineAfterTheTitleEnds)
         fixture.click(4);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->CurrentChapter() == chapter; }, kStepTimeoutMs));
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.status().startsWith(QStringLiteral(" [ Chapter.4")); },
+                                kStepTimeoutMs));
     Timeline timeline(fixture);
     // The title ends at 0:40 and the disc goes back to its title menu.
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, 20000));
@@ -114,7 +116,7 @@ TEST(PictureAndTime, NoTimeReachesTheLineAfterTheTitleEnds)
         told += report.text + QLatin1Char('\n');
     for (const auto &report : timeline.said) {
         EXPECT_LE(report.seconds, 40) << told.toStdString();
-        EXPECT_GE(report.seconds, 29) << told.toStdString();
+        EXPECT_GE(report.seconds, 30) << told.toStdString();
     }
     EXPECT_TRUE(last.startsWith(QStringLiteral(" [ Chapter.4 - 00:00:"))) << told.toStdString();
 }
@@ -159,10 +161,12 @@ QList<QSize> shapesAsTheVideoStarts(unsigned long window, QWidget *on)
 
 bool hasShape(QSize painted, QSize area, double aspect)
 {
-    // As wide as the area, or as high, and of the disc's shape.
+    // As wide as the area, or as high, and of the disc's shape (within the
+    // few hundredths by which a disc's pixel shape differs from it).
     const double expectedWidth = std::min<double>(area.width(), area.height() * aspect);
     const double expectedHeight = std::min<double>(area.height(), area.width() / aspect);
-    return std::abs(painted.width() - expectedWidth) <= 3 && std::abs(painted.height() - expectedHeight) <= 3;
+    return std::abs(painted.width() - expectedWidth) <= 3 + expectedWidth * 0.03
+           && std::abs(painted.height() - expectedHeight) <= 3 + expectedHeight * 0.03;
 }
 
 TEST(PictureAndTime, ThePictureHasItsDiscsShapeFromItsFirstFrame)

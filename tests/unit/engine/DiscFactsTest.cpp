@@ -14,6 +14,18 @@ namespace {
 
 const QString kDiscs = QStringLiteral(LUMBREL_TEST_DISCS);
 
+TEST(DiscInfo, TellsThePicturesShapeOfMenusAndTitles)
+{
+    QString error;
+    const std::optional<DiscInfo> wide = DiscInfo::read(kDiscs + "/wide", &error);
+    ASSERT_TRUE(wide.has_value()) << error.toStdString();
+    EXPECT_TRUE(wide->isWide(1, 0));
+    EXPECT_TRUE(wide->isWide(0, 0));
+    EXPECT_EQ(wide->framesPerSecond(1), 25);
+    ASSERT_EQ(wide->titles[0].chapterStartsMs.size(), 2);
+    EXPECT_NEAR(wide->titles[0].chapterStartsMs[1], 4000, 200);
+}
+
 TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
 {
     for (const QString &path : {kDiscs + "/folder", kDiscs + "/folder/VIDEO_TS", kDiscs + "/lumbrel-demo.iso"}) {
@@ -31,6 +43,12 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
         // Four chapters of ten seconds each.
         EXPECT_NEAR(info->titleLengthMs(1), 40000, 200) << path.toStdString();
         EXPECT_EQ(info->titleLengthMs(2), -1);
+        // Where the chapters begin, for the status line's chapter of a moment.
+        ASSERT_EQ(info->titles[0].chapterStartsMs.size(), 4);
+        for (int chapter = 0; chapter < 4; ++chapter)
+            EXPECT_NEAR(info->titles[0].chapterStartsMs[chapter], chapter * 10000, 200) << chapter;
+        EXPECT_FALSE(info->isWide(1, 0));
+        EXPECT_FALSE(info->isWide(0, 0));
         EXPECT_EQ(info->titleSets[0].audioLanguages, QStringList{QStringLiteral("ja")});
         // The image's volume label; a folder goes by its name.
         EXPECT_EQ(info->volumeName, path.endsWith(".iso") ? QStringLiteral("LUMBREL_DEMO") : QStringLiteral("folder"))
