@@ -11,7 +11,27 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
+
+namespace {
+
+// libVLC's many short-lived threads would each get an allocator arena of
+// their own, which glibc keeps: the helper would grow with every disc opened.
+constexpr int kAllocatorArenas = 2;
+
+// Xlib's own handler ends the process on any error. A window that goes while
+// libVLC still draws into it is no reason for the helper to die: it is said
+// and playback carries on, or stops when the window tells it to.
+int reportXError(Display *display, XErrorEvent *error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "lumbrel-engine: X error ignored: %s (request %d)\n", text, error->request_code);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -23,8 +43,12 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Before any thread is started.
+    mallopt(M_ARENA_MAX, kAllocatorArenas);
+
     // libVLC draws from its own threads into the window's X window.
     XInitThreads();
+    XSetErrorHandler(&reportXError);
 
     // The protocol keeps the real standard output to itself; anything a
     // library prints there goes to standard error instead.

@@ -55,8 +55,20 @@ void VideoSurface::resize(QSize size)
 
 void VideoSurface::reparent(unsigned long parent, QSize size)
 {
+    m_parked = false;
     XReparentWindow(m_display.get(), m_window, parent, 0, 0);
     XMoveResizeWindow(m_display.get(), m_window, 0, 0, dimension(size.width()), dimension(size.height()));
     XMapWindow(m_display.get(), m_window);
     XFlush(m_display.get());
+}
+
+void VideoSurface::park()
+{
+    if (m_parked)
+        return;
+    m_parked = true;
+    XUnmapWindow(m_display.get(), m_window);
+    XReparentWindow(m_display.get(), m_window, DefaultRootWindow(m_display.get()), 0, 0);
+    // Done before the parent's window is destroyed on the other connection.
+    XSync(m_display.get(), False);
 }

@@ -25,6 +25,11 @@ public:
     // Moves the window into another parent (the full-screen window and back),
     // where it fills size from the top-left corner.
     void reparent(unsigned long parent, QSize size);
+    // Moves the window out of its parent, unmapped, just before that parent's
+    // X window goes: the engine may still draw into it until it has stopped,
+    // and must not find it destroyed under it.
+    void park();
+    [[nodiscard]] bool parked() const { return m_parked; }
 
 private:
     struct DisplayCloser {
@@ -35,4 +40,5 @@ private:
 
     std::unique_ptr<_XDisplay, DisplayCloser> m_display;
     unsigned long m_window = 0;
+    bool m_parked = false;
 };
