@@ -150,6 +150,7 @@ void writeState(QDataStream &stream, const EngineState &state)
            << static_cast<qint32>(state.titleSet) << static_cast<bool>(state.disc);
     if (state.disc)
         writeDisc(stream, *state.disc);
+    stream << state.picture;
 }
 
 EngineState readState(MessageReader &reader)
@@ -165,6 +166,7 @@ EngineState readState(MessageReader &reader)
     state.titleSet = reader.readInt(0, kMaximumTitles, "title set");
     if (reader.read<bool>())
         state.disc = std::make_shared<const DiscInfo>(readDisc(reader));
+    state.picture = reader.read<bool>();
     return state;
 }
 
@@ -201,6 +203,7 @@ QByteArray encode(const Command &command)
         case Command::Kind::PreviousChapter:
         case Command::Kind::ShowRootMenu:
         case Command::Kind::ShowTitleMenu:
+        case Command::Kind::Ping:
             break;
         }
     });
@@ -248,6 +251,7 @@ Decoded<Command> decodeCommand(const QByteArray &bytes)
     case Command::Kind::PreviousChapter:
     case Command::Kind::ShowRootMenu:
     case Command::Kind::ShowTitleMenu:
+    case Command::Kind::Ping:
         break;
     }
     return reader.finish(command);
@@ -270,6 +274,8 @@ QByteArray encode(const Event &event)
             break;
         case Event::Kind::Failed:
             stream << event.description;
+            break;
+        case Event::Kind::Pong:
             break;
         }
     });
@@ -298,6 +304,8 @@ Decoded<Event> decodeEvent(const QByteArray &bytes)
         break;
     case Event::Kind::Failed:
         event.description = reader.read<QString>();
+        break;
+    case Event::Kind::Pong:
         break;
     }
     return reader.finish(event);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 using EngineProtocol::Command;
@@ -57,8 +58,22 @@ void EngineServer::dispatch(const Command &command)
     }
     if (command.kind == Command::Kind::Hello)
         return refuse(QStringLiteral("a second greeting"));
+    // Answered here, on the thread every libVLC call is made on: a pong says
+    // that none of them is stuck.
+    if (command.kind == Command::Kind::Ping)
+        return write({.kind = Event::Kind::Pong});
+    // For the tests of the window's watchdog only: a disc that sends the DVD
+    // library into an endless loop holds this thread the same way.
+    if (command.kind == Command::Kind::Open && qEnvironmentVariableIsSet("LUMBREL_ENGINE_TEST_HANG_ON_OPEN")) {
+        for (;;)
+            ::pause();
+    }
     if (m_engine)
         EngineCommands::apply(*m_engine, command);
+    // What libVLC's threads of the stopped disc allocated goes back to the
+    // system, so that the helper does not grow with every Stop and Play.
+    if (command.kind == Command::Kind::Stop)
+        ::malloc_trim(0);
 }
 
 void EngineServer::greet(const Command &hello)

@@ -23,6 +23,7 @@ struct EngineState {
     bool rewinding = false;
     int titleSet = 0;     // the title set last entered, 0 before any
     std::shared_ptr<const DiscInfo> disc;
+    bool picture = false; // libVLC has a video output for the disc opened last
 
     [[nodiscard]] bool hasDisc() const { return phase == Phase::Playing || phase == Phase::Paused; }
     [[nodiscard]] bool inTitle() const { return hasDisc() && title >= 1; }

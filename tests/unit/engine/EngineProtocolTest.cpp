@@ -175,6 +175,7 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     state.rewinding = true;
     state.titleSet = 2;
     state.disc = disc;
+    state.picture = true;
 
     const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = state})));
     ASSERT_TRUE(decoded.message) << decoded.error.toStdString();
@@ -192,10 +193,12 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     EXPECT_FALSE(back.disc->titleSetHasRootMenu(2));
     EXPECT_EQ(back.disc->framesPerSecond(2), 25);
     EXPECT_TRUE(back.disc->hasTitleMenu);
+    EXPECT_TRUE(back.picture);
 
     const auto empty = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State})));
     ASSERT_TRUE(empty.message);
     EXPECT_FALSE(empty.message->state.disc);
+    EXPECT_FALSE(empty.message->state.picture);
 }
 
 // The helper's side over a pair of pipes, as the window would speak to it.
