@@ -4,6 +4,7 @@
 #include "engine/VlcEngine.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,11 +14,22 @@
 using EngineProtocol::Command;
 using EngineProtocol::Event;
 
+namespace {
+
+// Long enough for libVLC to have torn down what the last command ended.
+constexpr int kTrimDelayMs = 1500;
+
+} // namespace
+
 EngineServer::EngineServer(int input, int output, QObject *parent)
     : QObject(parent), m_input(input), m_output(output)
 {
     m_notifier = new QSocketNotifier(m_input, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &EngineServer::readCommands);
+    m_trimTimer = new QTimer(this);
+    m_trimTimer->setSingleShot(true);
+    m_trimTimer->setInterval(kTrimDelayMs);
+    connect(m_trimTimer, &QTimer::timeout, this, [] { ::malloc_trim(0); });
 }
 
 EngineServer::~EngineServer()
@@ -70,10 +82,15 @@ void EngineServer::dispatch(const Command &command)
     }
     if (m_engine)
         EngineCommands::apply(*m_engine, command);
-    // What libVLC's threads of the stopped disc allocated goes back to the
-    // system, so that the helper does not grow with every Stop and Play.
+    // What libVLC's threads held goes back to the system, so that the helper
+    // does not grow with every Stop and every menu: at once after a stop,
+    // which returns once playback has ended; a while after the other
+    // commands, whose program chains end on libVLC's threads later.
     if (command.kind == Command::Kind::Stop)
         ::malloc_trim(0);
+    else if (command.kind != Command::Kind::Navigate && command.kind != Command::Kind::SetVideoWindow
+             && !m_trimTimer->isActive())
+        m_trimTimer->start();
 }
 
 void EngineServer::greet(const Command &hello)
