@@ -47,6 +47,13 @@ const char *name(Shown shown)
     return names[static_cast<int>(shown)];
 }
 
+// A picture read while libVLC's window inside it comes or goes can fail;
+// that is a picture not there, not a reason to end.
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 struct DisplayCloser {
     void operator()(Display *display) const { XCloseDisplay(display); }
 };
@@ -272,7 +279,24 @@ int play(Driver &driver, const QString &disc)
         std::printf("helper-not-answering\n");
         return 0; // the window ends it and says so
     }
+    // Told that the disc failed: the disc is stopped, so whatever it showed
+    // goes, or the picture would go on while the window believes nothing plays.
+    const auto pictureGone = [&] {
+        const Shown shown = driver.shown();
+        return shown == Shown::Black || shown == Shown::Nothing;
+    };
+    if (told() && !driver.ended() && !driver.waitFor(pictureGone, kStepLimitMs) && !driver.hung()) {
+        std::printf("mismatch: told of a failure while the picture still shows %s\n", name(driver.shown()));
+        return 1;
+    }
     if (told()) {
+        // Once is enough: the same news twice is two boxes for the user.
+        driver.waitFor([&] { return driver.failures().size() > 1; }, 2000);
+        if (driver.failures().size() > 1) {
+            std::printf("told twice: %s / %s\n", qPrintable(firstLine(driver.failures().at(0))),
+                        qPrintable(firstLine(driver.failures().at(1))));
+            return 1;
+        }
         std::printf("failed: %s\n", qPrintable(firstLine(driver.failures().first())));
         return 0;
     }
@@ -289,6 +313,10 @@ int play(Driver &driver, const QString &disc)
         return 0;
     }
     if (told()) {
+        if (!driver.ended() && !driver.waitFor(pictureGone, kStepLimitMs) && !driver.hung()) {
+            std::printf("mismatch: told of a failure while the picture still shows %s\n", name(driver.shown()));
+            return 1;
+        }
         std::printf("failed after a picture: %s\n", qPrintable(firstLine(driver.failures().first())));
         return 0;
     }
@@ -322,6 +350,7 @@ int play(Driver &driver, const QString &disc)
 int main(int argc, char *argv[])
 {
     XInitThreads();
+    XSetErrorHandler(&ignoreXError);
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const bool memoryMode = arguments.size() == 5 && arguments[1] == QLatin1String("memory");

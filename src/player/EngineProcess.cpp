@@ -42,8 +42,13 @@ EngineProcess::~EngineProcess()
     // End of input tells the helper to stop the disc and quit.
     m_process.closeWriteChannel();
     if (!m_process.waitForFinished(kShutdownWaitMs)) {
+        qWarning("lumbrel: the engine helper did not end within %d ms; ending it", kShutdownWaitMs);
         m_process.kill();
         m_process.waitForFinished(kShutdownWaitMs);
+    } else if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+        qWarning("lumbrel: the engine helper ended badly (%s)",
+                 qPrintable(m_process.exitStatus() == QProcess::NormalExit ? QString::number(m_process.exitCode())
+                                                                            : m_process.errorString()));
     }
 }
 
