@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -32,6 +33,10 @@ void exitProgram(EngineFixture &fixture)
 {
     menuItem(fixture, "Mnu_File_Exit")->trigger();
     QCoreApplication::processEvents();
+    // The window's thread is busy on its way out for longer than a shown
+    // second takes at three times the speed: time reports wait unread while
+    // the window goes, as they do when the exit comes at the wrong moment.
+    QThread::msleep(500);
     fixture.window.reset();
 }
 
