@@ -22,3 +22,7 @@ ctest --output-on-failure -E '^(include_direction|engine)$'
 # thread), and its plugins are unloaded before the end: their leaks cannot be
 # named, so leaks are not looked for there; everything else is.
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -R '^engine$'
+# The exits, with leaks looked for: these tests play in the helper only, so
+# nothing of libVLC is in the test program, and what it leaves is its own.
+bash "$here/tests/with-private-display.sh" env QT_QPA_PLATFORM=xcb \
+  "$build/tests/lumbrel_engine_tests" --gtest_filter='Edges.Exit*'

@@ -19,6 +19,11 @@ namespace {
 // libVLC's many short-lived threads would each get an allocator arena of
 // their own, which glibc keeps: the helper would grow with every disc opened.
 constexpr int kAllocatorArenas = 2;
+// Blocks this large (pictures, stream buffers) are mapped on their own and
+// go back to the system when freed. glibc would raise the bound as large
+// blocks are freed, after which they fragment the heap: every menu shown
+// would keep a little more.
+constexpr int kMappedBlockBytes = 128 * 1024;
 
 // Xlib's own handler ends the process on any error. A window that goes while
 // libVLC still draws into it is no reason for the helper to die: it is said
@@ -55,6 +60,7 @@ int main(int argc, char *argv[])
 
     // Before any thread is started.
     mallopt(M_ARENA_MAX, kAllocatorArenas);
+    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
 
     // libVLC draws from its own threads into the window's X window.
     XInitThreads();
