@@ -9,6 +9,9 @@
 //       Plays the disc once and prints one line: what the user would get.
 //       Exit status 0 when the user is shown a picture or told why not,
 //       1 when the disc leaves the user with nothing (or a wrong state).
+//   engine-driver lose-window HELPER DISC
+//       Plays the disc and destroys the picture's window under the helper
+//       while it draws: the helper must live on, answer, stop and end cleanly.
 #include "engine/EngineProtocol.h"
 
 #include <QCoreApplication>
@@ -86,8 +89,8 @@ public:
     {
         m_ping.stop();
         finish();
-        XDestroyWindow(m_display, m_window);
-        XSync(m_display, False);
+        if (m_window != 0)
+            destroyWindow();
     }
 
     void send(const Command &command)
@@ -154,6 +157,13 @@ public:
         if (near(0x10, 0x80, 0x40))
             return Shown::RootMenu;
         return Shown::Other;
+    }
+
+    void destroyWindow()
+    {
+        XDestroyWindow(m_display, m_window);
+        XSync(m_display, False);
+        m_window = 0;
     }
 
     [[nodiscard]] long residentKb() const
@@ -345,6 +355,30 @@ int play(Driver &driver, const QString &disc)
     return 0;
 }
 
+int loseWindow(Driver &driver, const QString &disc)
+{
+    driver.send({.kind = Command::Kind::Open, .path = disc});
+    if (!driver.waitFor([&] { return playing(driver.state()) && driver.shown() == Shown::TitleMenu; }, kStepLimitMs)) {
+        std::printf("the disc does not play\n");
+        return 1;
+    }
+    driver.destroyWindow();
+    // Pings keep going: the helper must answer them for a while.
+    QElapsedTimer clock;
+    clock.start();
+    driver.waitFor([&] { return clock.elapsed() > 3000; }, 5000);
+    if (driver.ended() || driver.hung()) {
+        std::printf("the helper %s once its window had gone\n", driver.ended() ? "ended" : "stopped answering");
+        return 1;
+    }
+    driver.send({.kind = Command::Kind::Stop});
+    const bool stopped =
+        driver.waitFor([&] { return driver.state().phase == EngineState::Phase::Stopped; }, kStepLimitMs);
+    const int exitCode = driver.finish();
+    std::printf("window lost: helper %s, ended with %d\n", stopped ? "stopped" : "did not stop", exitCode);
+    return stopped && exitCode == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -355,8 +389,10 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const bool memoryMode = arguments.size() == 5 && arguments[1] == QLatin1String("memory");
     const bool playMode = arguments.size() == 4 && arguments[1] == QLatin1String("play");
-    if (!memoryMode && !playMode) {
-        std::fprintf(stderr, "usage: engine-driver memory HELPER DISC CYCLES | play HELPER DISC\n");
+    const bool loseWindowMode = arguments.size() == 4 && arguments[1] == QLatin1String("lose-window");
+    if (!memoryMode && !playMode && !loseWindowMode) {
+        std::fprintf(stderr, "usage: engine-driver memory HELPER DISC CYCLES | play HELPER DISC | "
+                             "lose-window HELPER DISC\n");
         return 2;
     }
     std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
@@ -365,5 +401,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     Driver driver(arguments[2], display.get());
-    return memoryMode ? memory(driver, arguments[3], arguments[4].toInt()) : play(driver, arguments[3]);
+    if (memoryMode)
+        return memory(driver, arguments[3], arguments[4].toInt());
+    return playMode ? play(driver, arguments[3]) : loseWindow(driver, arguments[3]);
 }
