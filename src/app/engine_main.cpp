@@ -12,9 +12,30 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
+
+// libVLC's many short-lived threads would each get an allocator arena of
+// their own, which glibc keeps: the helper would grow with every disc opened.
+constexpr int kAllocatorArenas = 2;
+// Blocks this large (pictures, stream buffers) are mapped on their own and
+// go back to the system when freed. glibc would raise the bound as large
+// blocks are freed, after which they fragment the heap: every menu shown
+// would keep a little more.
+constexpr int kMappedBlockBytes = 128 * 1024;
+
+// Xlib's own handler ends the process on any error. A window that goes while
+// libVLC still draws into it is no reason for the helper to die: it is said
+// and playback carries on, or stops when the window tells it to.
+int reportXError(Display *display, XErrorEvent *error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "lumbrel-engine: X error ignored: %s (request %d)\n", text, error->request_code);
+    return 0;
+}
 
 // ALSA tells every failed try to open a sound device on standard error, and
 // libVLC tries again for each block of sound: on a machine without a sound
@@ -27,6 +48,16 @@ void dropSoundLibraryMessage(const char * /*file*/, int /*line*/, const char * /
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// On the sanitizer build: libVLC unloads its plugins before the process ends,
+// so what they keep at exit cannot even be named, let alone told apart from
+// this program's own. The helper is checked for everything but leaks.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+#endif
+
 int main(int argc, char *argv[])
 {
     // The options this build gives libVLC, one a line: the benchmark's bare
@@ -37,9 +68,14 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Before any thread is started.
+    mallopt(M_ARENA_MAX, kAllocatorArenas);
+    mallopt(M_MMAP_THRESHOLD, kMappedBlockBytes);
+
     // libVLC draws from its own threads into the window's X window.
     XInitThreads();
     snd_lib_error_set_handler(&dropSoundLibraryMessage);
+    XSetErrorHandler(&reportXError);
 
     // The protocol keeps the real standard output to itself; anything a
     // library prints there goes to standard error instead.

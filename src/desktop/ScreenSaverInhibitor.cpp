@@ -28,15 +28,17 @@ ScreenSaverInhibitor::ScreenSaverInhibitor(const QDBusConnection &bus, QObject *
 ScreenSaverInhibitor::~ScreenSaverInhibitor()
 {
     // An inhibition still on its way is waited for, a little, so that it is
-    // given back too.
-    if (m_asking && m_pending) {
+    // given back too: its answer comes to onInhibited, which keeps the cookie.
+    if (m_asking && m_pending && !m_pending->isFinished()) {
         QEventLoop loop;
-        connect(m_pending, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        connect(m_pending, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         QTimer::singleShot(kFinalCallTimeoutMs, &loop, &QEventLoop::quit);
-        if (!m_pending->isFinished())
-            loop.exec();
+        loop.exec();
+    }
+    // Answered, but not yet told.
+    if (m_asking && m_pending && m_pending->isFinished()) {
         const QDBusPendingReply<quint32> reply = *m_pending;
-        if (reply.isFinished() && !reply.isError())
+        if (!reply.isError())
             m_cookie = reply.value();
     }
     if (m_cookie)

@@ -9,6 +9,7 @@ void apply(VlcEngine &engine, const EngineProtocol::Command &command)
     using Kind = EngineProtocol::Command::Kind;
     switch (command.kind) {
     case Kind::Hello:
+    case Kind::Ping:
         break;
     case Kind::SetVideoWindow:
         engine.setVideoWindow(command.window);

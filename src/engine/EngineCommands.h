@@ -7,7 +7,7 @@ class VlcEngine;
 namespace EngineCommands {
 
 // Carries out one command on the engine, on the engine's thread. The greeting
-// is the transport's business and does nothing here.
+// and the ping are the transport's business and do nothing here.
 void apply(VlcEngine &engine, const EngineProtocol::Command &command);
 
 } // namespace EngineCommands

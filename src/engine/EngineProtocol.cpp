@@ -179,7 +179,7 @@ void writeState(QDataStream &stream, const EngineState &state)
            << static_cast<qint32>(state.titleSet) << state.videoOutput << static_cast<bool>(state.disc);
     if (state.disc)
         writeDisc(stream, *state.disc);
-    stream << state.audioLanguage << state.wide;
+    stream << state.audioLanguage << state.wide << state.picture;
 }
 
 EngineState readState(MessageReader &reader)
@@ -202,6 +202,7 @@ EngineState readState(MessageReader &reader)
     if (state.audioLanguage.size() > kMaximumLanguageCode)
         reader.reject(QStringLiteral("language code too long"));
     state.wide = reader.read<bool>();
+    state.picture = reader.read<bool>();
     return state;
 }
 
@@ -238,6 +239,7 @@ QByteArray encode(const Command &command)
         case Command::Kind::PreviousChapter:
         case Command::Kind::ShowRootMenu:
         case Command::Kind::ShowTitleMenu:
+        case Command::Kind::Ping:
             break;
         }
     });
@@ -285,6 +287,7 @@ Decoded<Command> decodeCommand(const QByteArray &bytes)
     case Command::Kind::PreviousChapter:
     case Command::Kind::ShowRootMenu:
     case Command::Kind::ShowTitleMenu:
+    case Command::Kind::Ping:
         break;
     }
     return reader.finish(command);
@@ -307,6 +310,8 @@ QByteArray encode(const Event &event)
             break;
         case Event::Kind::Failed:
             stream << event.description;
+            break;
+        case Event::Kind::Pong:
             break;
         }
     });
@@ -335,6 +340,8 @@ Decoded<Event> decodeEvent(const QByteArray &bytes)
         break;
     case Event::Kind::Failed:
         event.description = reader.read<QString>();
+        break;
+    case Event::Kind::Pong:
         break;
     }
     return reader.finish(event);

@@ -19,7 +19,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 3;
+inline constexpr quint32 kVersion = 4;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -41,8 +41,9 @@ struct Command {
         ShowRootMenu,
         ShowTitleMenu,
         Navigate,       // direction
+        Ping,           // answered by Pong from the helper's main thread
     };
-    static constexpr Kind kLastKind = Kind::Navigate;
+    static constexpr Kind kLastKind = Kind::Ping;
 
     // Made with designated initialisers: {.kind = Kind::Open, .path = path}.
     Kind kind = Kind::Stop;
@@ -68,8 +69,9 @@ struct Event {
         State,  // state
         Time,   // time
         Failed, // description, for the user
+        Pong,   // the helper is alive and its main thread free
     };
-    static constexpr Kind kLastKind = Kind::Failed;
+    static constexpr Kind kLastKind = Kind::Pong;
 
     Kind kind = Kind::State;
     quint32 version = kVersion;

@@ -4,19 +4,32 @@
 #include "engine/VlcEngine.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 using EngineProtocol::Command;
 using EngineProtocol::Event;
+
+namespace {
+
+// Long enough for libVLC to have torn down what the last command ended.
+constexpr int kTrimDelayMs = 1500;
+
+} // namespace
 
 EngineServer::EngineServer(int input, int output, QObject *parent)
     : QObject(parent), m_input(input), m_output(output)
 {
     m_notifier = new QSocketNotifier(m_input, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &EngineServer::readCommands);
+    m_trimTimer = new QTimer(this);
+    m_trimTimer->setSingleShot(true);
+    m_trimTimer->setInterval(kTrimDelayMs);
+    connect(m_trimTimer, &QTimer::timeout, this, [] { ::malloc_trim(0); });
 }
 
 EngineServer::~EngineServer()
@@ -57,8 +70,27 @@ void EngineServer::dispatch(const Command &command)
     }
     if (command.kind == Command::Kind::Hello)
         return refuse(QStringLiteral("a second greeting"));
+    // Answered here, on the thread every libVLC call is made on: a pong says
+    // that none of them is stuck.
+    if (command.kind == Command::Kind::Ping)
+        return write({.kind = Event::Kind::Pong});
+    // For the tests of the window's watchdog only: a disc that sends the DVD
+    // library into an endless loop holds this thread the same way.
+    if (command.kind == Command::Kind::Open && qEnvironmentVariableIsSet("LUMBREL_ENGINE_TEST_HANG_ON_OPEN")) {
+        for (;;)
+            ::pause();
+    }
     if (m_engine)
         EngineCommands::apply(*m_engine, command);
+    // What libVLC's threads held goes back to the system, so that the helper
+    // does not grow with every Stop and every menu: at once after a stop,
+    // which returns once playback has ended; a while after the other
+    // commands, whose program chains end on libVLC's threads later.
+    if (command.kind == Command::Kind::Stop)
+        ::malloc_trim(0);
+    else if (command.kind != Command::Kind::Navigate && command.kind != Command::Kind::SetVideoWindow
+             && !m_trimTimer->isActive())
+        m_trimTimer->start();
 }
 
 void EngineServer::greet(const Command &hello)

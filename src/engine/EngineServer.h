@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 class VlcEngine;
 
 // The helper process's side: commands from the window on one descriptor drive
@@ -38,6 +39,7 @@ private:
     int m_input;
     int m_output;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_trimTimer = nullptr;
     EngineProtocol::FrameReader m_reader;
     std::unique_ptr<VlcEngine> m_engine;
     bool m_greeted = false;

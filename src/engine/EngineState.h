@@ -28,6 +28,7 @@ struct EngineState {
     // The language of the audio playing, as the disc names it ("ja", "en");
     // empty while none plays or the disc does not say.
     QString audioLanguage;
+    bool picture = false; // libVLC has a video output for the disc opened last
 
     [[nodiscard]] bool hasDisc() const { return phase == Phase::Playing || phase == Phase::Paused; }
     [[nodiscard]] bool inTitle() const { return hasDisc() && title >= 1; }

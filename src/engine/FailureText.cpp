@@ -183,4 +183,16 @@ QString fullScreenUnavailable()
     return QStringLiteral("フルスクリーン表示にできません。");
 }
 
+QString nothingShown()
+{
+    return QStringLiteral("ディスクを再生できません。\n再生を始めましたが、映像もメニューも表示されませんでした。"
+                          "ディスクのナビゲーション情報が壊れている可能性があります。");
+}
+
+QString engineNotAnswering()
+{
+    return QStringLiteral("再生エンジンが応答しなくなったため、終了させて再生を止めました。\n"
+                          "ディスクのナビゲーション情報が壊れている可能性があります。");
+}
+
 } // namespace FailureText

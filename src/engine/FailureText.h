@@ -32,5 +32,7 @@ namespace FailureText {
 [[nodiscard]] QString badSpeed();
 [[nodiscard]] QString noChapterInMenu();
 [[nodiscard]] QString fullScreenUnavailable();
+[[nodiscard]] QString nothingShown();
+[[nodiscard]] QString engineNotAnswering();
 
 } // namespace FailureText

@@ -124,7 +124,12 @@ void PlaybackClock::sample(qint64 inputMs, qint64 wall)
         return;
     }
     if (wall - m_pendingWall >= kJumpHoldMs) {
-        anchor(candidate, wall);
+        // A jump lands at a chapter's start (next, previous chapter) and the
+        // reader's buffers fill again from there: the picture is in the
+        // chapter libVLC's time is in, not yet behind it.
+        const qint64 chapter = chapterAt(inputMs);
+        const qint64 chapterStart = chapter >= 0 ? m_chapterStarts[chapter] : 0;
+        anchor(std::max(candidate, std::min(chapterStart, inputMs)), wall);
         m_jumped = true;
         m_pendingInput.reset();
     }

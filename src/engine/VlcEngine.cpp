@@ -24,6 +24,7 @@ constexpr std::array kAttachedEvents = {
     libvlc_MediaPlayerStopped,       libvlc_MediaPlayerEndReached,   libvlc_MediaPlayerEncounteredError,
     libvlc_MediaPlayerTimeChanged,   libvlc_MediaPlayerTitleChanged, libvlc_MediaPlayerChapterChanged,
     libvlc_MediaPlayerESSelected,
+    libvlc_MediaPlayerVout,
 };
 
 // In the menus, libVLC takes these chapter numbers as menu calls.
@@ -138,6 +139,11 @@ void VlcEngine::initialise()
     m_rewindTimer = new QTimer(this);
     m_rewindTimer->setInterval(kRewindIntervalMs);
     connect(m_rewindTimer, &QTimer::timeout, this, &VlcEngine::rewindStep);
+
+    m_pictureWatchdog = new QTimer(this);
+    m_pictureWatchdog->setSingleShot(true);
+    m_pictureWatchdog->setInterval(kPictureTimeoutMs);
+    connect(m_pictureWatchdog, &QTimer::timeout, this, &VlcEngine::handleNoPicture);
 }
 
 QStringList VlcEngine::videoOutputArguments()
@@ -163,6 +169,8 @@ void VlcEngine::shutdown()
         m_rewindTimer->stop();
     if (m_reportTimer)
         m_reportTimer->stop();
+    if (m_pictureWatchdog)
+        m_pictureWatchdog->stop();
     if (m_player) {
         libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player.get());
         for (libvlc_event_type_t type : kAttachedEvents)
@@ -237,13 +245,15 @@ void VlcEngine::open(const QString &requestedPath)
     m_framesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
     clearEngineDetail();
     m_stopRequested = false;
+    m_pictureSeen = false;
     m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(path).constData()));
     if (!m_media)
         return fail(FailureText::unreadable(path));
     libvlc_media_player_set_media(m_player.get(), m_media.get());
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     if (libvlc_media_player_play(m_player.get()) != 0)
-        fail(FailureText::unreadable(lastEngineDetail()));
+        return fail(FailureText::unreadable(lastEngineDetail()));
+    m_pictureWatchdog->start();
     publish();
 }
 
@@ -274,6 +284,7 @@ void VlcEngine::stop()
     if (!m_player)
         return;
     stopRewind();
+    m_pictureWatchdog->stop();
     m_stopRequested = true;
     m_titleMenuPending = false;
     m_clock.stop();
@@ -281,6 +292,7 @@ void VlcEngine::stop()
     libvlc_media_player_stop(m_player.get());
     m_state.phase = EngineState::Phase::Stopped;
     m_state.rate = 1.0;
+    m_state.picture = false;
     publish();
 }
 
@@ -465,6 +477,11 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
         if (event->u.media_player_es_changed.i_type == libvlc_track_audio)
             post([engine] { engine->handleAudioSelected(); });
         break;
+    case libvlc_MediaPlayerVout: {
+        const int count = event->u.media_player_vout.new_count;
+        post([engine, count] { engine->handleVideoOutputs(count); });
+        break;
+    }
     default:
         break;
     }
@@ -569,7 +586,11 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
     if (phase == EngineState::Phase::Stopped) {
         stopRewind();
         m_clock.stop();
+        m_state.picture = false;
     }
+    // The disc ended by itself before it showed anything: Play led nowhere.
+    if (phase == EngineState::Phase::Stopped && !m_stopRequested && !m_pictureSeen)
+        return fail(FailureText::nothingShown());
     if (phase == m_state.phase)
         return;
     // The picture holds while paused, and its time with it.
@@ -622,6 +643,30 @@ void VlcEngine::handleVideoOutput(const QString &module)
     publish();
 }
 
+void VlcEngine::handleVideoOutputs(int count)
+{
+    if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
+        return;
+    const bool picture = count > 0;
+    if (picture) {
+        m_pictureSeen = true;
+        m_pictureWatchdog->stop();
+    }
+    if (picture == m_state.picture)
+        return;
+    m_state.picture = picture;
+    publish();
+}
+
+void VlcEngine::handleNoPicture()
+{
+    // Neither a menu nor a title after all this time, and no failure either:
+    // the disc is stopped, and the user told.
+    if (m_pictureSeen || m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
+        return;
+    fail(FailureText::nothingShown());
+}
+
 void VlcEngine::publish()
 {
     emit stateChanged(m_state);
@@ -632,7 +677,17 @@ void VlcEngine::fail(const QString &description)
     stopRewind();
     m_clock.stop();
     scheduleReport();
+    // A failed disc is stopped for real, so that nothing plays on while the
+    // window believes it stopped.
+    if (m_pictureWatchdog)
+        m_pictureWatchdog->stop();
+    if (m_player) {
+        m_stopRequested = true;
+        m_titleMenuPending = false;
+        libvlc_media_player_stop(m_player.get());
+    }
     m_state.phase = EngineState::Phase::Stopped;
+    m_state.picture = false;
     publish();
     emit failed(description);
 }

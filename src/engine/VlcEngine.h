@@ -50,6 +50,9 @@ public:
 
     // How far the built rewind steps back per step, and how often.
     static constexpr int kRewindIntervalMs = 500;
+    // How long a disc may take from Play to a picture (a menu or a title)
+    // before the user is told that it shows nothing.
+    static constexpr int kPictureTimeoutMs = 8000;
 
 signals:
     void stateChanged(const EngineState &state);
@@ -75,6 +78,8 @@ private:
     void handleVideoOutput(const QString &module);
     void handleAudioSelected();
     bool updateAudioLanguage();
+    void handleVideoOutputs(int count);
+    void handleNoPicture();
     void handleRefusedJump();
     void expectRefusal(const QString &description);
     void rewindStep();
@@ -93,6 +98,8 @@ private:
     quint32 m_window = 0;
     EngineState m_state;
     QTimer *m_rewindTimer = nullptr;
+    QTimer *m_pictureWatchdog = nullptr;
+    bool m_pictureSeen = false; // since the disc was opened
     qint64 m_rewindPosition = 0;
     double m_rewindSpeed = 0.0;
     bool m_titleMenuPending = false;

@@ -23,18 +23,29 @@ EngineProcess::EngineProcess(QString program, QStringList engineArguments, QObje
         if (error == QProcess::FailedToStart)
             emit failed(FailureText::engineUnavailable());
     });
+    m_pingTimer.setInterval(kPingIntervalMs);
+    connect(&m_pingTimer, &QTimer::timeout, this, &EngineProcess::checkAnswering);
 }
 
 EngineProcess::~EngineProcess()
 {
+    // What the helper says while it ends reaches nobody: the window's
+    // objects are going.
+    disconnect(&m_process, nullptr, this, nullptr);
+    m_pingTimer.stop();
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_stopping = true;
     // End of input tells the helper to stop the disc and quit.
     m_process.closeWriteChannel();
     if (!m_process.waitForFinished(kShutdownWaitMs)) {
+        qWarning("lumbrel: the engine helper did not end within %d ms; ending it", kShutdownWaitMs);
         m_process.kill();
         m_process.waitForFinished(kShutdownWaitMs);
+    } else if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+        qWarning("lumbrel: the engine helper ended badly (%s)",
+                 qPrintable(m_process.exitStatus() == QProcess::NormalExit ? QString::number(m_process.exitCode())
+                                                                            : m_process.errorString()));
     }
 }
 
@@ -66,6 +77,27 @@ void EngineProcess::start()
     write({.kind = Command::Kind::Hello, .engineArguments = m_engineArguments});
     if (m_window != 0)
         write({.kind = Command::Kind::SetVideoWindow, .window = m_window});
+    m_lastHeard.start();
+    m_pingTimer.start();
+}
+
+void EngineProcess::checkAnswering()
+{
+    if (m_process.state() == QProcess::NotRunning || m_abandoned) {
+        m_pingTimer.stop();
+        return;
+    }
+    if (m_lastHeard.elapsed() > kUnansweredLimitMs) {
+        // The window's own thread may have been busy: what the helper said
+        // meanwhile counts, when it is already there to read.
+        m_process.waitForReadyRead(0);
+        if (m_lastHeard.elapsed() > kUnansweredLimitMs) {
+            qWarning("lumbrel: the engine helper has not answered for %lld ms; ending it",
+                     static_cast<long long>(m_lastHeard.elapsed()));
+            return abandon(FailureText::engineNotAnswering());
+        }
+    }
+    write({.kind = Command::Kind::Ping});
 }
 
 void EngineProcess::send(const Command &command)
@@ -94,7 +126,10 @@ void EngineProcess::write(const Command &command)
 
 void EngineProcess::readEvents()
 {
-    m_reader.append(m_process.readAllStandardOutput());
+    const QByteArray bytes = m_process.readAllStandardOutput();
+    if (!bytes.isEmpty())
+        m_lastHeard.restart();
+    m_reader.append(bytes);
     while (!m_abandoned) {
         const std::optional<QByteArray> frame = m_reader.next();
         if (!frame)
@@ -134,6 +169,8 @@ void EngineProcess::handle(const Event &event)
     case Event::Kind::Failed:
         emit failed(event.description);
         break;
+    case Event::Kind::Pong:
+        break;
     }
 }
 
@@ -150,6 +187,7 @@ void EngineProcess::abandon(const QString &description)
 
 void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
 {
+    m_pingTimer.stop();
     if (m_stopping)
         return;
     if (m_abandoned) {

@@ -2,13 +2,16 @@
 
 #include "player/EngineHost.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 
 // The engine in a helper process of its own (lumbrel-engine), which draws into
 // the window's X window. libVLC and the DVD libraries run there only: a disc
 // whose navigation data crashes them ends the helper, the window reports it,
 // and the next Play starts a new helper. A helper of another build, or one that
-// says what cannot be decoded, is refused and ended the same way.
+// says what cannot be decoded, is refused and ended the same way, and so is a
+// helper that stops answering: the window pings it and never waits for it.
 class EngineProcess final : public EngineHost
 {
     Q_OBJECT
@@ -22,6 +25,10 @@ public:
     [[nodiscard]] static QString defaultProgram();
 
     void prepare() override;
+    // How often the helper is asked whether it is there, and how long it may
+    // keep quiet before it is taken for stuck and ended.
+    static constexpr int kPingIntervalMs = 1000;
+    static constexpr int kUnansweredLimitMs = 6000;
 
 protected:
     void send(const Command &command) override;
@@ -33,12 +40,15 @@ private:
     void handle(const EngineProtocol::Event &event);
     void abandon(const QString &description);
     void onFinished(int exitCode, QProcess::ExitStatus status);
+    void checkAnswering();
 
     QString m_program;
     QStringList m_engineArguments;
     QProcess m_process;
     EngineProtocol::FrameReader m_reader;
     QList<Command> m_waiting; // for the helper after a refused one
+    QTimer m_pingTimer;
+    QElapsedTimer m_lastHeard;
     quint32 m_window = 0;
     bool m_greeted = false;
     bool m_abandoned = false;

@@ -56,6 +56,7 @@ void VideoSurface::setGeometry(QRect geometry)
 
 void VideoSurface::reparent(unsigned long parent, QRect geometry)
 {
+    m_parked = false;
     XReparentWindow(m_display.get(), m_window, parent, geometry.x(), geometry.y());
     setGeometry(geometry);
     XMapWindow(m_display.get(), m_window);
@@ -66,4 +67,15 @@ void VideoSurface::clear()
 {
     XClearWindow(m_display.get(), m_window);
     XFlush(m_display.get());
+}
+
+void VideoSurface::park()
+{
+    if (m_parked)
+        return;
+    m_parked = true;
+    XUnmapWindow(m_display.get(), m_window);
+    XReparentWindow(m_display.get(), m_window, DefaultRootWindow(m_display.get()), 0, 0);
+    // Done before the parent's window is destroyed on the other connection.
+    XSync(m_display.get(), False);
 }

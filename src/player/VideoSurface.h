@@ -28,6 +28,11 @@ public:
     // Black again: what libVLC's output drew last stays in the window after
     // it has gone.
     void clear();
+    // Moves the window out of its parent, unmapped, just before that parent's
+    // X window goes: the engine may still draw into it until it has stopped,
+    // and must not find it destroyed under it.
+    void park();
+    [[nodiscard]] bool parked() const { return m_parked; }
 
 private:
     struct DisplayCloser {
@@ -38,4 +43,5 @@ private:
 
     std::unique_ptr<_XDisplay, DisplayCloser> m_display;
     unsigned long m_window = 0;
+    bool m_parked = false;
 };

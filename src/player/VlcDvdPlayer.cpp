@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 
@@ -48,6 +50,9 @@ VlcDvdPlayer::VlcDvdPlayer(Settings settings, QWidget *parent)
 
 VlcDvdPlayer::~VlcDvdPlayer()
 {
+    // Nothing the engine still says reaches this widget, or the window around
+    // it, while they go.
+    disconnect(m_engine.get(), nullptr, this, nullptr);
     // The engine stops drawing before its window goes.
     m_engine.reset();
     // The watcher is the process's; it may outlive the picture.
@@ -128,6 +133,29 @@ void VlcDvdPlayer::onPointerPressed(int button)
         setFocus(Qt::MouseFocusReason);
 }
 
+void VlcDvdPlayer::showEvent(QShowEvent *event)
+{
+    DvdPlayer::showEvent(event);
+    // Shown again after its X window was destroyed: the picture comes back in.
+    if (m_surface && m_surface->parked() && !m_fullScreenMode)
+        m_surface->reparent(static_cast<unsigned long>(winId()), surfaceGeometry(this));
+    if (QWindow *handle = windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool VlcDvdPlayer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The X window that holds the picture is about to go (the window closes,
+    // the program ends): the picture's own window leaves it first.
+    if (event->type() == QEvent::PlatformSurface && m_surface
+        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
+               == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        const QWindow *holder = m_fullScreenMode && m_fullScreen ? m_fullScreen->windowHandle() : windowHandle();
+        if (watched == holder)
+            m_surface->park();
+    }
+    return DvdPlayer::eventFilter(watched, event);
+}
 
 void VlcDvdPlayer::resizeEvent(QResizeEvent *event)
 {
@@ -303,6 +331,8 @@ void VlcDvdPlayer::enterFullScreen()
     m_fullScreenMode = true;
     m_fullScreen->showOn(window()->screen());
     m_surface->reparent(static_cast<unsigned long>(m_fullScreen->winId()), surfaceGeometry(m_fullScreen.get()));
+    if (QWindow *handle = m_fullScreen->windowHandle())
+        handle->installEventFilter(this);
 }
 
 void VlcDvdPlayer::leaveFullScreen()
@@ -310,8 +340,12 @@ void VlcDvdPlayer::leaveFullScreen()
     if (!m_fullScreenMode)
         return;
     m_fullScreenMode = false;
-    if (m_surface)
+    // While the program ends the picture's own X window may be gone already;
+    // asking for it then would make a new one.
+    if (m_surface && internalWinId() != 0)
         m_surface->reparent(static_cast<unsigned long>(winId()), surfaceGeometry(this));
+    else if (m_surface)
+        m_surface->park();
     if (m_fullScreen)
         m_fullScreen->hide();
     window()->activateWindow();

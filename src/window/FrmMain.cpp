@@ -94,7 +94,14 @@ FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel 
     FrmMain_Load();
 }
 
-FrmMain::~FrmMain() = default;
+FrmMain::~FrmMain()
+{
+    // The player lives until the widgets are deleted, after this window's own
+    // parts have gone: what it still reports must reach none of them.
+    Timer1->stop();
+    disconnect(MSWebDVD1, nullptr, this, nullptr);
+    disconnect(MSWebDVD1, nullptr, m_commands, nullptr);
+}
 
 void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
 {

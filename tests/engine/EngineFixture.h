@@ -77,11 +77,11 @@ struct EngineFixture {
     enum class Engine { Helper, Thread };
 
     explicit EngineFixture(const QString &disc = kDiscs + "/folder", std::unique_ptr<Kernel> systemQueries = {},
-                           Engine engine = Engine::Helper)
+                           Engine engine = Engine::Helper, const QStringList &engineArguments = {})
         : kernel(systemQueries ? std::move(systemQueries) : std::make_unique<FakeKernel>())
     {
         VlcDvdPlayer::Settings settings;
-        settings.engineArguments = {QStringLiteral("--aout=adummy")};
+        settings.engineArguments = QStringList{QStringLiteral("--aout=adummy")} + engineArguments;
         settings.discPath = disc;
         if (engine == Engine::Helper)
             settings.engineProgram = QStringLiteral(LUMBREL_ENGINE_PROGRAM);

@@ -177,6 +177,7 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     state.titleSet = 2;
     state.disc = disc;
     state.audioLanguage = QStringLiteral("ja");
+    state.picture = true;
 
     const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = state})));
     ASSERT_TRUE(decoded.message) << decoded.error.toStdString();
@@ -200,10 +201,12 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     EXPECT_EQ(back.disc->audioLanguage(1, 1), QStringLiteral("ja"));
     EXPECT_EQ(back.disc->audioLanguage(2, 0), QString());
     EXPECT_EQ(back.audioLanguage, QStringLiteral("ja"));
+    EXPECT_TRUE(back.picture);
 
     const auto empty = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State})));
     ASSERT_TRUE(empty.message);
     EXPECT_FALSE(empty.message->state.disc);
+    EXPECT_FALSE(empty.message->state.picture);
 }
 
 // The helper's side over a pair of pipes, as the window would speak to it.

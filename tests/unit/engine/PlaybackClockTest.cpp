@@ -138,6 +138,30 @@ TEST(PlaybackClock, AJumpThatHoldsIsReportedAtOnceAndOnwardFromThere)
     }
 }
 
+TEST(PlaybackClock, AJumpToAChapterIsReportedInThatChapter)
+{
+    // Previous chapter from the third: the reader starts again at the second
+    // chapter's start, with its buffers empty, so that the picture is there
+    // at once while libVLC's time is not yet ahead of it.
+    Playback playback;
+    playback.truePosition = 21000;
+    playback.run(2000);
+    playback.truePosition = 10000;
+    const qint64 jumpedAt = playback.wall;
+    const qsizetype before = playback.reports.size();
+    playback.libvlcSays = [&](qint64 input) -> std::optional<qint64> {
+        return playback.wall - jumpedAt < 700 ? 10198 : input;
+    };
+    playback.run(3000);
+    qsizetype landed = before;
+    while (landed < playback.reports.size() && playback.reports[landed].ms >= 20000)
+        ++landed;
+    ASSERT_LT(landed, playback.reports.size());
+    EXPECT_LE(playback.reports[landed].wall - jumpedAt, 600);
+    for (qsizetype index = landed; index < playback.reports.size(); ++index)
+        EXPECT_EQ(playback.reports[index].chapter, 1) << playback.reports[index].ms;
+}
+
 TEST(PlaybackClock, NothingAfterTheTitlesEndOrWhileStoppedOrPaused)
 {
     Playback playback;

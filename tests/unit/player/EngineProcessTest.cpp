@@ -5,7 +5,9 @@
 #include "player/EngineProcess.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,47 @@ TEST(EngineProcess, RefusesAHelperOfAnotherVersionOrOneThatSpeaksNonsenseAndCarr
         EXPECT_TRUE(failures.wait(5000)) << row.what;
         EXPECT_EQ(failures.size(), 1) << row.what;
     }
+}
+
+TEST(EngineProcess, AHelperThatStopsAnsweringIsEndedAndReportedAndTheNextDiscStartsANewOne)
+{
+    // It greets, then takes every command and never answers a ping again, as a
+    // helper whose main thread is held by the DVD library does. Each start
+    // leaves a line in a file.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString starts = dir.filePath(QStringLiteral("starts"));
+    const QString path = dir.filePath(QStringLiteral("stuck"));
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho started >>'%1'\nprintf '\\000\\000\\000\\005\\000\\000\\000\\000\\%2'\n"
+                                "exec cat >/dev/null\n")
+                     .arg(starts)
+                     .arg(EngineProtocol::kVersion, 3, 8, QLatin1Char('0'))
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto startCount = [&] {
+        QFile file(starts);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+
+    EngineProcess engine(path, {});
+    QSignalSpy failures(&engine, &EngineHost::failed);
+    QSignalSpy states(&engine, &EngineHost::stateChanged);
+    QElapsedTimer clock;
+    clock.start();
+    engine.open(QString());
+    ASSERT_TRUE(failures.wait(EngineProcess::kUnansweredLimitMs + 5000));
+    EXPECT_GE(clock.elapsed(), EngineProcess::kUnansweredLimitMs);
+    EXPECT_EQ(failures.takeFirst().at(0).toString(), FailureText::engineNotAnswering());
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.last().at(0).value<EngineState>().phase, EngineState::Phase::Stopped);
+    EXPECT_EQ(startCount(), 1);
+
+    engine.open(QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startCount() == 2; }, 5000));
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Lumbrel once more with AddressSanitizer and UndefinedBehaviorSanitizer
+# (into build-asan/) and runs the unit, engine and corpus tests on it, so that
+# a use after free, a leak or undefined behaviour in Lumbrel's own code fails.
+# libVLC and the other libraries are not instrumented; the leaks that are
+# theirs are named in tests/sanitizer/lsan.supp. Run after scripts/setup.sh --tests.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$here/build-asan"
+flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S "$here" -B "$build" -G Ninja -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+cmake --build "$build"
+# Leaks are looked for in the window and the tests (the helper turns that off
+# for itself: see src/app/engine_main.cpp), so detect_leaks is not set here.
+export ASAN_OPTIONS=halt_on_error=1
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$build"
+ctest --output-on-failure -E '^(include_direction|engine)$'
+# The engine tests load libVLC into the test program itself (the engine on a
+# thread), and its plugins are unloaded before the end: their leaks cannot be
+# named, so leaks are not looked for there; everything else is.
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -R '^engine$'
+# The exits, with leaks looked for: these tests play in the helper only, so
+# nothing of libVLC is in the test program, and what it leaves is its own.
+bash "$here/tests/with-private-display.sh" env QT_QPA_PLATFORM=xcb \
+  "$build/tests/lumbrel_engine_tests" --gtest_filter='Edges.Exit*'
