@@ -1,7 +1,6 @@
 #include "window/Fonts.h"
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QStringList>
 
 namespace Fonts {
@@ -24,11 +23,10 @@ QFont pGothic()
 
 void useForApplication()
 {
-    const QString family = QFontInfo(pGothic()).family();
-    if (family.isEmpty())
-        return;
+    // The same families in the same order, which Qt resolves to the same face
+    // when it first draws: no font look-up before the window is on the screen.
     QFont font = QApplication::font();
-    font.setFamilies({family});
+    font.setFamilies(pGothic().families());
     QApplication::setFont(font);
 }
 
