@@ -26,7 +26,10 @@ public:
 
     [[nodiscard]] Outcome outcome() const { return m_outcome; }
     // The disc argument as given (a drive, an image, a folder or a file:// URI).
-    [[nodiscard]] const std::optional<QString> &disc() const { return m_disc; }
+    [[nodiscard]] std::optional<QString> disc() const
+    {
+        return m_hasDisc ? std::optional<QString>(m_disc) : std::nullopt;
+    }
     // What to print for every outcome but Run; empty for Run.
     [[nodiscard]] QString message() const;
     // The status to end with when the outcome is not Run.
@@ -36,12 +39,19 @@ public:
     [[nodiscard]] static QString versionText();
 
 private:
-    CommandLine(Outcome outcome, std::optional<QString> disc, QString error)
-        : m_outcome(outcome), m_disc(std::move(disc)), m_error(std::move(error))
+    CommandLine(Outcome outcome, const std::optional<QString> &disc, const QString &error)
+        : m_outcome(outcome), m_error(error)
     {
+        // Kept as a plain string: copying an empty optional string makes
+        // GCC's sanitizer build warn of a value it never reads.
+        if (disc) {
+            m_hasDisc = true;
+            m_disc = *disc;
+        }
     }
 
     Outcome m_outcome;
-    std::optional<QString> m_disc;
+    bool m_hasDisc = false;
+    QString m_disc;
     QString m_error;
 };
