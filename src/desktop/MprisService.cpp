@@ -187,7 +187,10 @@ void MprisService::openUri(const QString &uri)
 
 void MprisService::run(void (CommandSet::*command)())
 {
-    QMetaObject::invokeMethod(&m_commands, [this, command] { (m_commands.*command)(); }, Qt::QueuedConnection);
+    // Queued, so that the caller has its answer at once, even while a box the
+    // command shows is open; the command set, not this, sees it through.
+    CommandSet *commands = &m_commands;
+    QMetaObject::invokeMethod(commands, [commands, command] { (commands->*command)(); }, Qt::QueuedConnection);
 }
 
 QVariantMap MprisService::announcedProperties() const
