@@ -139,16 +139,17 @@ QSize paintedSize(const QImage &image)
     return left < 0 || top < 0 ? QSize() : QSize(right - left + 1, bottom - top + 1);
 }
 
-// Grabs the picture every few milliseconds from now until it has shown for a
-// second; the shapes of all the grabs that show something.
-QList<QSize> shapesAsTheVideoStarts(unsigned long window, QWidget *on)
+// Grabs the picture widget (its own window with libVLC's inside) every few
+// milliseconds from now until the picture has shown for a second; the shapes
+// of all the grabs that show something.
+QList<QSize> shapesAsTheVideoStarts(QWidget *on)
 {
     QList<QSize> shapes;
     QElapsedTimer clock;
     clock.start();
     std::optional<qint64> firstLit;
     while (clock.elapsed() < kOpenTimeoutMs && (!firstLit || clock.elapsed() - *firstLit < 1000)) {
-        const QSize size = paintedSize(on->screen()->grabWindow(window).toImage());
+        const QSize size = paintedSize(on->screen()->grabWindow(on->winId()).toImage());
         if (size.isValid()) {
             shapes.append(size);
             if (!firstLit)
@@ -192,7 +193,7 @@ TEST(PictureAndTime, ThePictureHasItsDiscsShapeFromItsFirstFrame)
                 kStepTimeoutMs));
             fixture.click(0);
             const QSize area = fixture.player->size();
-            for (const QSize shape : shapesAsTheVideoStarts(fixture.player->videoWindow(), fixture.player))
+            for (const QSize shape : shapesAsTheVideoStarts(fixture.player))
                 EXPECT_TRUE(hasShape(shape, area, row.aspect))
                     << row.disc.toStdString() << ": " << shape.width() << " x " << shape.height() << " in "
                     << area.width() << " x " << area.height();
@@ -200,14 +201,14 @@ TEST(PictureAndTime, ThePictureHasItsDiscsShapeFromItsFirstFrame)
                 fixture.player->setFocus();
                 QTest::keyClick(fixture.player, Qt::Key_Return);
                 fixture.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_0"))->setFocus();
-                for (const QSize shape : shapesAsTheVideoStarts(fixture.player->videoWindow(), fixture.player))
+                for (const QSize shape : shapesAsTheVideoStarts(fixture.player))
                     EXPECT_TRUE(hasShape(shape, area, row.aspect))
                         << "the title: " << shape.width() << " x " << shape.height() << " in " << area.width()
                         << " x " << area.height();
             }
             fixture.click(2);
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return !paintedSize(fixture.player->screen()->grabWindow(fixture.player->videoWindow()).toImage()).isValid(); },
+                [&] { return !paintedSize(fixture.player->screen()->grabWindow(fixture.player->winId()).toImage()).isValid(); },
                 kStepTimeoutMs))
                 << "the picture stays after Stop";
         }
@@ -217,7 +218,7 @@ TEST(PictureAndTime, ThePictureHasItsDiscsShapeFromItsFirstFrame)
 TEST(PictureAndTime, BlackAfterStopAndAtTheDiscsEnd)
 {
     const auto black = [](EngineFixture &fixture) {
-        return !paintedSize(fixture.player->screen()->grabWindow(fixture.player->videoWindow()).toImage()).isValid();
+        return !paintedSize(fixture.player->screen()->grabWindow(fixture.player->winId()).toImage()).isValid();
     };
     {
         EngineFixture fixture;
