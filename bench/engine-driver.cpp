@@ -41,6 +41,8 @@ constexpr int kUnansweredLimitMs = 6000;
 // Longer than the engine's own wait for a picture, and its stop after it.
 constexpr int kOutcomeLimitMs = 20000;
 constexpr int kStepLimitMs = 10000;
+// How long a disc that shows a picture is watched playing on.
+constexpr int kWatchMs = 3000;
 
 enum class Shown { Nothing, Black, TitleMenu, RootMenu, Other };
 
@@ -338,6 +340,28 @@ int play(Driver &driver, const QString &disc)
         std::printf("black: a video output that stays black for %d s\n", kStepLimitMs / 1000);
         return 1;
     }
+    // While it plays on, what it shows and what the engine reports agree: a
+    // picture that stays after the engine said the disc stopped is a disc the
+    // window takes for stopped while the user still sees it.
+    QElapsedTimer watch;
+    watch.start();
+    const bool disagrees = driver.waitFor(
+        [&] {
+            const Shown now = driver.shown();
+            return !driver.state().hasDisc() && driver.failures().isEmpty() && now != Shown::Black
+                   && now != Shown::Nothing && watch.elapsed() > 500;
+        },
+        kWatchMs);
+    if (disagrees) {
+        std::printf("mismatch: the engine reports the disc stopped while the picture shows %s\n",
+                    name(driver.shown()));
+        return 1;
+    }
+    if (driver.ended() || driver.hung() || !driver.failures().isEmpty()) {
+        std::printf("ended while playing: %s\n",
+                    driver.failures().isEmpty() ? "helper ended" : qPrintable(firstLine(driver.failures().first())));
+        return 0;
+    }
     // The disc plays; stopping it and ending the helper must work too.
     driver.send({.kind = Command::Kind::Stop});
     const bool stopped = driver.waitFor([&] { return driver.state().phase == EngineState::Phase::Stopped; },
@@ -350,6 +374,10 @@ int play(Driver &driver, const QString &disc)
     if (!stopped || exitCode != 0) {
         std::printf("bad-end: %s, helper exit %d\n", stopped ? "stopped" : "not stopped", exitCode);
         return 1;
+    }
+    if (!driver.failures().isEmpty()) {
+        std::printf("failed while playing: %s\n", qPrintable(firstLine(driver.failures().first())));
+        return 0;
     }
     std::printf("picture: %s, title %d\n", name(shown), driver.state().title);
     return 0;

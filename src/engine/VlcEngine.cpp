@@ -193,6 +193,7 @@ void VlcEngine::open(const QString &requestedPath)
     clearEngineDetail();
     m_stopRequested = false;
     m_pictureSeen = false;
+    m_titlePlayed = false;
     m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(path).constData()));
     if (!m_media)
         return fail(FailureText::unreadable(path));
@@ -427,6 +428,7 @@ void VlcEngine::handleTimeChanged(qint64 milliseconds)
             return;
     }
     m_lastReportedMs = milliseconds;
+    m_titlePlayed = true;
     emit timeReported(TimeCode::fromMilliseconds(milliseconds, m_liveFramesPerSecond), title, m_liveChapter);
 }
 
@@ -467,9 +469,18 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
         stopRewind();
         m_state.picture = false;
     }
-    // The disc ended by itself before it showed anything: Play led nowhere.
-    if (phase == EngineState::Phase::Stopped && !m_stopRequested && !m_pictureSeen)
-        return fail(FailureText::nothingShown());
+    if (phase == EngineState::Phase::Stopped && !m_stopRequested) {
+        // The disc ended by itself before it showed anything, or showed its
+        // menus and ended without a title: Play led nowhere.
+        if (!m_pictureSeen)
+            return fail(FailureText::nothingShown());
+        if (!m_titlePlayed)
+            return fail(FailureText::endedWithoutTitle());
+        // libVLC keeps showing the last picture of a disc that has ended:
+        // it goes, as the window takes the disc for stopped.
+        m_stopRequested = true;
+        libvlc_media_player_stop(m_player.get());
+    }
     if (phase == m_state.phase)
         return;
     m_state.phase = phase;

@@ -103,6 +103,9 @@ private:
     std::atomic<int> m_liveChapter{-1};
     std::atomic<int> m_liveFramesPerSecond{30};
     std::atomic<bool> m_liveRewinding{false};
+    // A title has played far enough to report its time, since the disc was
+    // opened; set on libVLC's threads.
+    std::atomic<bool> m_titlePlayed{false};
     std::mutex m_timeMutex;
     qint64 m_lastReportedMs = -1;
 
