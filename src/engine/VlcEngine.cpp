@@ -517,6 +517,9 @@ void VlcEngine::handleNoPicture()
     // the disc is stopped, and the user told.
     if (m_pictureSeen || m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
         return;
+    // Paused by the user before the first picture: that is no failure yet.
+    if (m_state.phase == EngineState::Phase::Paused)
+        return m_pictureWatchdog->start();
     fail(FailureText::nothingShown());
 }
 
