@@ -196,6 +196,11 @@ private:
             if (decoded.message->kind == Event::Kind::State) {
                 m_state = decoded.message->state;
                 ++m_stateChanges;
+                // As the window does: libVLC leaves its last picture drawn.
+                if (m_state.phase == EngineState::Phase::Stopped && m_window != 0) {
+                    XClearWindow(m_display, m_window);
+                    XFlush(m_display);
+                }
             } else if (decoded.message->kind == Event::Kind::Failed) {
                 m_failures.append(decoded.message->description);
             }
@@ -357,6 +362,11 @@ int play(Driver &driver, const QString &disc)
                     name(driver.shown()));
         return 1;
     }
+    if (!driver.failures().isEmpty() && !driver.ended() && !driver.waitFor(pictureGone, kStepLimitMs)
+        && !driver.hung()) {
+        std::printf("mismatch: told the disc ended while the picture still shows %s\n", name(driver.shown()));
+        return 1;
+    }
     if (driver.ended() || driver.hung() || !driver.failures().isEmpty()) {
         std::printf("ended while playing: %s\n",
                     driver.failures().isEmpty() ? "helper ended" : qPrintable(firstLine(driver.failures().first())));
@@ -369,6 +379,10 @@ int play(Driver &driver, const QString &disc)
     if (!stopped && driver.hung()) {
         std::printf("helper-not-answering after stop\n");
         return 0;
+    }
+    if (stopped && !driver.waitFor(pictureGone, kStepLimitMs) && !driver.hung()) {
+        std::printf("mismatch: stopped while the picture still shows %s\n", name(driver.shown()));
+        return 1;
     }
     const int exitCode = driver.finish();
     if (!stopped || exitCode != 0) {

@@ -72,3 +72,9 @@ void VideoSurface::park()
     // Done before the parent's window is destroyed on the other connection.
     XSync(m_display.get(), False);
 }
+
+void VideoSurface::clear()
+{
+    XClearWindow(m_display.get(), m_window);
+    XFlush(m_display.get());
+}

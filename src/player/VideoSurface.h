@@ -29,6 +29,8 @@ public:
     // X window goes: the engine may still draw into it until it has stopped,
     // and must not find it destroyed under it.
     void park();
+    // Paints the window black: libVLC leaves the last picture it drew.
+    void clear();
     [[nodiscard]] bool parked() const { return m_parked; }
 
 private:

@@ -367,6 +367,11 @@ void VlcDvdPlayer::onEngineState(const EngineState &state)
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
     m_state = state;
+    // libVLC draws into the picture's window itself and leaves its last
+    // picture there: a stopped disc (ended, failed, its helper gone) would go
+    // on showing a menu that no longer answers.
+    if (m_surface && state.phase == Phase::Stopped)
+        m_surface->clear();
     emit engineStateChanged();
 }
 
