@@ -41,6 +41,8 @@ constexpr int kUnansweredLimitMs = 6000;
 // Longer than the engine's own wait for a picture, and its stop after it.
 constexpr int kOutcomeLimitMs = 20000;
 constexpr int kStepLimitMs = 10000;
+// How long a disc that shows a picture is watched playing on.
+constexpr int kWatchMs = 3000;
 
 enum class Shown { Nothing, Black, TitleMenu, RootMenu, Other };
 
@@ -194,6 +196,11 @@ private:
             if (decoded.message->kind == Event::Kind::State) {
                 m_state = decoded.message->state;
                 ++m_stateChanges;
+                // As the window does: libVLC leaves its last picture drawn.
+                if (m_state.phase == EngineState::Phase::Stopped && m_window != 0) {
+                    XClearWindow(m_display, m_window);
+                    XFlush(m_display);
+                }
             } else if (decoded.message->kind == Event::Kind::Failed) {
                 m_failures.append(decoded.message->description);
             }
@@ -338,6 +345,33 @@ int play(Driver &driver, const QString &disc)
         std::printf("black: a video output that stays black for %d s\n", kStepLimitMs / 1000);
         return 1;
     }
+    // While it plays on, what it shows and what the engine reports agree: a
+    // picture that stays after the engine said the disc stopped is a disc the
+    // window takes for stopped while the user still sees it.
+    QElapsedTimer watch;
+    watch.start();
+    const bool disagrees = driver.waitFor(
+        [&] {
+            const Shown now = driver.shown();
+            return !driver.state().hasDisc() && driver.failures().isEmpty() && now != Shown::Black
+                   && now != Shown::Nothing && watch.elapsed() > 500;
+        },
+        kWatchMs);
+    if (disagrees) {
+        std::printf("mismatch: the engine reports the disc stopped while the picture shows %s\n",
+                    name(driver.shown()));
+        return 1;
+    }
+    if (!driver.failures().isEmpty() && !driver.ended() && !driver.waitFor(pictureGone, kStepLimitMs)
+        && !driver.hung()) {
+        std::printf("mismatch: told the disc ended while the picture still shows %s\n", name(driver.shown()));
+        return 1;
+    }
+    if (driver.ended() || driver.hung() || !driver.failures().isEmpty()) {
+        std::printf("ended while playing: %s\n",
+                    driver.failures().isEmpty() ? "helper ended" : qPrintable(firstLine(driver.failures().first())));
+        return 0;
+    }
     // The disc plays; stopping it and ending the helper must work too.
     driver.send({.kind = Command::Kind::Stop});
     const bool stopped = driver.waitFor([&] { return driver.state().phase == EngineState::Phase::Stopped; },
@@ -346,10 +380,18 @@ int play(Driver &driver, const QString &disc)
         std::printf("helper-not-answering after stop\n");
         return 0;
     }
+    if (stopped && !driver.waitFor(pictureGone, kStepLimitMs) && !driver.hung()) {
+        std::printf("mismatch: stopped while the picture still shows %s\n", name(driver.shown()));
+        return 1;
+    }
     const int exitCode = driver.finish();
     if (!stopped || exitCode != 0) {
         std::printf("bad-end: %s, helper exit %d\n", stopped ? "stopped" : "not stopped", exitCode);
         return 1;
+    }
+    if (!driver.failures().isEmpty()) {
+        std::printf("failed while playing: %s\n", qPrintable(firstLine(driver.failures().first())));
+        return 0;
     }
     std::printf("picture: %s, title %d\n", name(shown), driver.state().title);
     return 0;

@@ -195,4 +195,10 @@ QString engineNotAnswering()
                           "ディスクのナビゲーション情報が壊れている可能性があります。");
 }
 
+QString endedWithoutTitle()
+{
+    return QStringLiteral("ディスクの再生が、メニューからタイトルへ進まないまま終わりました。\n"
+                          "ディスクのナビゲーション情報が壊れている可能性があります。");
+}
+
 } // namespace FailureText

@@ -34,5 +34,6 @@ namespace FailureText {
 [[nodiscard]] QString fullScreenUnavailable();
 [[nodiscard]] QString nothingShown();
 [[nodiscard]] QString engineNotAnswering();
+[[nodiscard]] QString endedWithoutTitle();
 
 } // namespace FailureText

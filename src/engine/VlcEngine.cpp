@@ -246,6 +246,7 @@ void VlcEngine::open(const QString &requestedPath)
     clearEngineDetail();
     m_stopRequested = false;
     m_pictureSeen = false;
+    m_titlePlayed = false;
     m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(path).constData()));
     if (!m_media)
         return fail(FailureText::unreadable(path));
@@ -519,6 +520,7 @@ void VlcEngine::reportTime()
 {
     if (const std::optional<PlaybackClock::Report> report = m_clock.due(wallClock())) {
         const int chapter = report->chapter >= 0 ? report->chapter : m_state.chapter;
+        m_titlePlayed = true;
         emit timeReported(TimeCode::fromMilliseconds(report->ms, m_framesPerSecond), m_state.title, chapter);
     }
     scheduleReport();
@@ -588,9 +590,18 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
         m_clock.stop();
         m_state.picture = false;
     }
-    // The disc ended by itself before it showed anything: Play led nowhere.
-    if (phase == EngineState::Phase::Stopped && !m_stopRequested && !m_pictureSeen)
-        return fail(FailureText::nothingShown());
+    if (phase == EngineState::Phase::Stopped && !m_stopRequested) {
+        // The disc ended by itself before it showed anything, or showed its
+        // menus and ended without a title: Play led nowhere.
+        if (!m_pictureSeen)
+            return fail(FailureText::nothingShown());
+        if (!m_titlePlayed)
+            return fail(FailureText::endedWithoutTitle());
+        // libVLC keeps showing the last picture of a disc that has ended:
+        // it goes, as the window takes the disc for stopped.
+        m_stopRequested = true;
+        libvlc_media_player_stop(m_player.get());
+    }
     if (phase == m_state.phase)
         return;
     // The picture holds while paused, and its time with it.
@@ -664,6 +675,9 @@ void VlcEngine::handleNoPicture()
     // the disc is stopped, and the user told.
     if (m_pictureSeen || m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
         return;
+    // Paused by the user before the first picture: that is no failure yet.
+    if (m_state.phase == EngineState::Phase::Paused)
+        return m_pictureWatchdog->start();
     fail(FailureText::nothingShown());
 }
 

@@ -116,6 +116,8 @@ private:
     PlaybackClock m_clock;
     QTimer *m_reportTimer = nullptr;
     int m_framesPerSecond = 30;
+    // A title has played far enough to report its time, since the disc was opened.
+    bool m_titlePlayed = false;
 
     // The engine's last error messages, written on libVLC's threads.
     std::mutex m_detailMutex;

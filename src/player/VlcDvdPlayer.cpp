@@ -147,12 +147,15 @@ bool VlcDvdPlayer::eventFilter(QObject *watched, QEvent *event)
 {
     // The X window that holds the picture is about to go (the window closes,
     // the program ends): the picture's own window leaves it first.
-    if (event->type() == QEvent::PlatformSurface && m_surface
-        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
-               == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+    if (event->type() == QEvent::PlatformSurface && m_surface) {
         const QWindow *holder = m_fullScreenMode && m_fullScreen ? m_fullScreen->windowHandle() : windowHandle();
-        if (watched == holder)
+        const auto change = static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType();
+        if (watched == holder && change == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
             m_surface->park();
+        // Made again (Qt remakes native windows now and then): back in it.
+        else if (watched == holder && change == QPlatformSurfaceEvent::SurfaceCreated && m_surface->parked()
+                 && !m_fullScreenMode)
+            m_surface->reparent(static_cast<unsigned long>(winId()), surfaceGeometry(this));
     }
     return DvdPlayer::eventFilter(watched, event);
 }

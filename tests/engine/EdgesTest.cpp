@@ -78,6 +78,18 @@ TEST(Edges, ExitInFullScreenMakesNoNewWindowOnTheWayOut)
     EXPECT_TRUE(QTest::qWaitFor([] { return childProcesses() == 0; }, kStepTimeoutMs));
 }
 
+TEST(Edges, AStoppedDiscLeavesNoPictureBehind)
+{
+    // libVLC leaves the last picture it drew: a menu that no longer answers,
+    // while the window takes the disc for stopped.
+    EngineFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    fixture.click(2);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::Black));
+    EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+}
+
 TEST(Edges, PlayThatShowsNoPictureIsReportedAndStopped)
 {
     // Without video the disc plays on, unseen: the user is told, and the
