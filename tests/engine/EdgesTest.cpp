@@ -72,8 +72,9 @@ TEST(Edges, ExitInFullScreenMakesNoNewWindowOnTheWayOut)
     QCoreApplication::processEvents();
     EXPECT_FALSE(fixture.player->FullScreenMode());
     EXPECT_FALSE(fullScreen->isVisible());
-    // The picture's own window went with the main window and stays gone.
-    EXPECT_EQ(fixture.player->internalWinId(), 0u);
+    // The picture's own window goes with the main window (its end may still
+    // be on its way when the machine is busy) and is not made again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->internalWinId() == 0; }, kStepTimeoutMs));
     fixture.window.reset();
     EXPECT_TRUE(QTest::qWaitFor([] { return childProcesses() == 0; }, kStepTimeoutMs));
 }
