@@ -466,10 +466,8 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
         post([engine] { engine->handlePhase(EngineState::Phase::Paused); });
         break;
     case libvlc_MediaPlayerStopped:
-        post([engine] { engine->handlePhase(EngineState::Phase::Stopped); });
-        break;
     case libvlc_MediaPlayerEndReached:
-        post([engine] { engine->handleEnd(); });
+        post([engine] { engine->handlePhase(EngineState::Phase::Stopped); });
         break;
     case libvlc_MediaPlayerEncounteredError:
         post([engine] { engine->handleError(); });
@@ -568,15 +566,6 @@ void VlcEngine::handleChapterChanged(int chapter)
         return;
     m_state.chapter = chapter;
     publish();
-}
-
-void VlcEngine::handleEnd()
-{
-    // The disc has ended: its output goes with it, so that the window is
-    // black, not the last picture, once it hears of the end.
-    if (m_player && m_state.phase != EngineState::Phase::Idle && m_state.phase != EngineState::Phase::Stopped)
-        libvlc_media_player_stop(m_player.get());
-    handlePhase(EngineState::Phase::Stopped);
 }
 
 void VlcEngine::handlePhase(EngineState::Phase phase)

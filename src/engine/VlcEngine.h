@@ -73,7 +73,6 @@ private:
     void handleTitleChanged(int title);
     void handleChapterChanged(int chapter);
     void handlePhase(EngineState::Phase phase);
-    void handleEnd();
     void handleError();
     void handleVideoOutput(const QString &module);
     void handleAudioSelected();
