@@ -12,7 +12,7 @@
 //   engine-driver lose-window HELPER DISC
 //       Plays the disc and destroys the picture's window under the helper
 //       while it draws: the helper must live on, answer, stop and end cleanly.
-#include "engine/EngineProtocol.h"
+#include "protocol/EngineProtocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -17,12 +17,7 @@ export ASAN_OPTIONS=halt_on_error=1
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"
-ctest --output-on-failure -E '^(include_direction|engine)$'
-# The engine tests load libVLC into the test program itself (the engine on a
-# thread), and its plugins are unloaded before the end: their leaks cannot be
-# named, so leaks are not looked for there; everything else is.
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -R '^engine$'
-# The exits, with leaks looked for: these tests play in the helper only, so
-# nothing of libVLC is in the test program, and what it leaves is its own.
-bash "$here/tests/with-private-display.sh" env QT_QPA_PLATFORM=xcb \
-  "$build/tests/lumbrel_engine_tests" --gtest_filter='Edges.Exit*'
+ctest --output-on-failure -E '^(include_direction|engine\.)'
+# The engine tests play in the helper only: nothing of libVLC is in the test
+# program, and it is checked for leaks like the rest.
+ctest --output-on-failure -R '^engine\.'

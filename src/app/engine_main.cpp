@@ -1,6 +1,8 @@
 // lumbrel-engine: the helper process that plays the disc for Lumbrel's window.
 // It speaks the engine protocol on its standard input and output.
+#include "engine/EngineLog.h"
 #include "engine/EngineServer.h"
+#include "engine/LibraryChatter.h"
 #include "engine/VlcEngine.h"
 
 #include <QCoreApplication>
@@ -33,7 +35,7 @@ int reportXError(Display *display, XErrorEvent *error)
 {
     char text[256] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "lumbrel-engine: X error ignored: %s (request %d)\n", text, error->request_code);
+    qCDebug(lcEngine, "X error ignored: %s (request %d)", text, error->request_code);
     return 0;
 }
 
@@ -74,6 +76,7 @@ int main(int argc, char *argv[])
 
     // libVLC draws from its own threads into the window's X window.
     XInitThreads();
+    LibraryChatter::capture();
     snd_lib_error_set_handler(&dropSoundLibraryMessage);
     XSetErrorHandler(&reportXError);
 

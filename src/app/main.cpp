@@ -1,14 +1,15 @@
+#include "client/EngineProcess.h"
 #include "desktop/DesktopSession.h"
 #include "feedback/X11Kernel.h"
-#include "engine/DvdAddress.h"
-#include "player/EngineProcess.h"
 #include "player/VlcDvdPlayer.h"
+#include "session/DiscSession.h"
 #include "window/AppInfo.h"
 #include "window/CommandLine.h"
 #include "window/FrmMain.h"
 #include "window/QtMessageBoxes.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QStringList>
 #include <QTimer>
 
@@ -17,6 +18,19 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+
+namespace {
+
+// The disc named on the command line, as a path; empty: the engine finds one.
+QString discPath(const CommandLine &commandLine)
+{
+    const std::optional<QString> &disc = commandLine.disc();
+    if (!disc)
+        return {};
+    return CommandLine::pathFromArgument(*disc).value_or(*disc);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -31,7 +45,8 @@ int main(int argc, char *argv[])
         return commandLine.exitStatus();
     }
 
-    // libVLC draws from its own threads on the X connection it is given.
+    // Xlib is used from more than one thread of this process (Qt's and the
+    // pointer watcher's) on connections of its own.
     XInitThreads();
     // The picture needs X windows; on a Wayland desktop that is XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -45,18 +60,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(AppInfo::fileVersion());
     QApplication::setDesktopFileName(QStringLiteral(LUMBREL_APP_ID));
 
-    VlcDvdPlayer::Settings settings;
-    settings.engineProgram = EngineProcess::defaultProgram();
-    if (settings.engineProgram.isEmpty())
-        std::fprintf(stderr, "lumbrel: the helper lumbrel-engine was not found; playing in this process\n");
-    if (const std::optional<QString> &disc = commandLine.disc())
-        settings.discPath = DvdAddress::pathFromArgument(*disc).value_or(*disc);
-
+    // The pieces, from the engine up: the helper process, the disc session
+    // that decides what the commands may do, the picture, the window. A
+    // missing helper is told when Play first needs it.
+    EngineProcess engine(EngineProcess::defaultProgram(), {});
+    DiscSession session(engine, discPath(commandLine));
     QtMessageBoxes boxes;
     X11Kernel kernel;
-    auto player = std::make_unique<VlcDvdPlayer>(settings);
-    VlcDvdPlayer &dvdPlayer = *player;
-    FrmMain window(std::move(player), boxes, kernel);
+    FrmMain window(std::make_unique<VlcDvdPlayer>(session), boxes, kernel);
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();
@@ -64,7 +75,11 @@ int main(int argc, char *argv[])
     // its first frame does not need the session bus.
     std::unique_ptr<DesktopSession> desktop;
     QTimer::singleShot(0, &window, [&] {
-        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), dvdPlayer, window.commands(), window);
+        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), session, window.commands(), window);
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The helper stops drawing before the windows it draws into go.
+    desktop.reset();
+    engine.shutDown();
+    return status;
 }

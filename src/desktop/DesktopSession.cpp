@@ -3,18 +3,18 @@
 #include "desktop/MprisService.h"
 #include "desktop/ScreenSaverInhibitor.h"
 #include "desktop/X11ScreenSaverSuspender.h"
-#include "player/VlcDvdPlayer.h"
+#include "session/DiscSession.h"
 
-DesktopSession::DesktopSession(const QDBusConnection &bus, VlcDvdPlayer &player, CommandSet &commands,
+DesktopSession::DesktopSession(const QDBusConnection &bus, DiscSession &session, CommandSet &commands,
                                QWidget &window, QObject *parent)
     : QObject(parent),
-      m_player(player),
-      m_mpris(MprisService::create(bus, player, commands, window)),
+      m_session(session),
+      m_mpris(MprisService::create(bus, session, commands, window)),
       m_x11ScreenSaver(X11ScreenSaverSuspender::create())
 {
     if (bus.isConnected())
         m_screenSaver = std::make_unique<ScreenSaverInhibitor>(bus);
-    connect(&m_player, &VlcDvdPlayer::engineStateChanged, this, &DesktopSession::followPlayback);
+    connect(&m_session, &DiscSession::stateChanged, this, &DesktopSession::followPlayback);
     followPlayback();
 }
 
@@ -23,7 +23,7 @@ DesktopSession::~DesktopSession() = default;
 void DesktopSession::followPlayback()
 {
     // A title playing keeps the screen on; a menu waiting for the user does not.
-    const EngineState &state = m_player.engineState();
+    const EngineState &state = m_session.state();
     const bool titlePlays = state.phase == EngineState::Phase::Playing && state.inTitle();
     if (m_screenSaver)
         m_screenSaver->setInhibited(titlePlays);

@@ -9,7 +9,7 @@ class CommandSet;
 class MprisService;
 class QWidget;
 class ScreenSaverInhibitor;
-class VlcDvdPlayer;
+class DiscSession;
 class X11ScreenSaverSuspender;
 
 // The player as a citizen of the desktop: its media controls over MPRIS, and
@@ -21,7 +21,7 @@ class DesktopSession final : public QObject
     Q_OBJECT
 
 public:
-    DesktopSession(const QDBusConnection &bus, VlcDvdPlayer &player, CommandSet &commands, QWidget &window,
+    DesktopSession(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window,
                    QObject *parent = nullptr);
     ~DesktopSession() override;
 
@@ -31,7 +31,7 @@ public:
 private:
     void followPlayback();
 
-    VlcDvdPlayer &m_player;
+    DiscSession &m_session;
     std::unique_ptr<MprisService> m_mpris;
     std::unique_ptr<ScreenSaverInhibitor> m_screenSaver;
     std::unique_ptr<X11ScreenSaverSuspender> m_x11ScreenSaver;

@@ -2,8 +2,8 @@
 
 #include "desktop/MprisPlayerAdaptor.h"
 #include "desktop/MprisRootAdaptor.h"
-#include "engine/TimeCode.h"
-#include "player/VlcDvdPlayer.h"
+#include "protocol/TimeCode.h"
+#include "session/DiscSession.h"
 #include "window/CommandSet.h"
 
 #include <QCoreApplication>
@@ -21,12 +21,12 @@ constexpr char kTrackPrefix[] = "/org/lumbrel/Lumbrel/";
 
 } // namespace
 
-std::unique_ptr<MprisService> MprisService::create(const QDBusConnection &bus, VlcDvdPlayer &player,
+std::unique_ptr<MprisService> MprisService::create(const QDBusConnection &bus, DiscSession &session,
                                                    CommandSet &commands, QWidget &window)
 {
     if (!bus.isConnected())
         return nullptr;
-    std::unique_ptr<MprisService> service(new MprisService(bus, player, commands, window));
+    std::unique_ptr<MprisService> service(new MprisService(bus, session, commands, window));
     // A second Lumbrel takes a name of its own beside the first.
     QDBusConnectionInterface *names = service->m_bus.interface();
     for (const QString &name :
@@ -48,15 +48,14 @@ std::unique_ptr<MprisService> MprisService::create(const QDBusConnection &bus, V
     return service;
 }
 
-MprisService::MprisService(const QDBusConnection &bus, VlcDvdPlayer &player, CommandSet &commands, QWidget &window)
-    : m_bus(bus), m_player(player), m_commands(commands), m_window(window)
+MprisService::MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window)
+    : m_bus(bus), m_session(session), m_commands(commands), m_window(window)
 {
     new MprisRootAdaptor(*this);
     new MprisPlayerAdaptor(*this);
     m_announced = announcedProperties();
-    connect(&m_player, &VlcDvdPlayer::engineStateChanged, this, &MprisService::announceChanges);
-    connect(&m_player, &DvdPlayer::DVDNotify, this,
-            [this](qint32 eventCode, const QVariant &param1, const QVariant &) { onTimeNotified(eventCode, param1); });
+    connect(&m_session, &DiscSession::stateChanged, this, &MprisService::announceChanges);
+    connect(&m_session, &DiscSession::timeReported, this, &MprisService::onTimeReported);
 }
 
 MprisService::~MprisService()
@@ -68,7 +67,7 @@ MprisService::~MprisService()
 
 QString MprisService::playbackStatus() const
 {
-    switch (m_player.engineState().phase) {
+    switch (m_session.state().phase) {
     case Phase::Playing:
         return QStringLiteral("Playing");
     case Phase::Paused:
@@ -83,7 +82,7 @@ QString MprisService::playbackStatus() const
 
 QVariantMap MprisService::metadata() const
 {
-    const EngineState &state = m_player.engineState();
+    const EngineState &state = m_session.state();
     if (!state.hasDisc() || !state.disc)
         return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QLatin1String(kNoTrack)))}};
     // A title of the disc is a track; its menus are one more.
@@ -101,23 +100,22 @@ QVariantMap MprisService::metadata() const
 
 qint64 MprisService::positionMicroseconds() const
 {
-    return m_player.engineState().inTitle() ? m_positionMs * 1000 : 0;
+    return m_session.state().inTitle() ? m_positionMs * 1000 : 0;
 }
 
 bool MprisService::canGoNext() const
 {
-    const EngineState &state = m_player.engineState();
-    return state.inTitle() && state.disc && state.chapter + 1 < state.disc->chapterCount(state.title);
+    return m_session.can(DiscSession::Command::NextChapter);
 }
 
 bool MprisService::canGoPrevious() const
 {
-    return m_player.engineState().inTitle();
+    return m_session.can(DiscSession::Command::PreviousChapter);
 }
 
 bool MprisService::canPause() const
 {
-    return m_player.engineState().hasDisc();
+    return m_session.state().hasDisc();
 }
 
 void MprisService::play()
@@ -136,7 +134,7 @@ void MprisService::playPause()
     QMetaObject::invokeMethod(
         &m_commands,
         [this] {
-            if (m_player.engineState().phase == Phase::Playing)
+            if (m_session.state().phase == Phase::Playing)
                 m_commands.Mnu_File_Pause_Click();
             else
                 m_commands.Mnu_File_Play_Click();
@@ -221,9 +219,7 @@ void MprisService::announceChanges()
     m_bus.send(signal);
 }
 
-void MprisService::onTimeNotified(qint32 eventCode, const QVariant &timeCode)
+void MprisService::onTimeReported(qint32 timeCode)
 {
-    if (eventCode != static_cast<qint32>(DvdEventCode::CurrentHmsfTime))
-        return;
-    m_positionMs = TimeCode::wholeSeconds(timeCode.toInt()) * 1000;
+    m_positionMs = TimeCode::wholeSeconds(timeCode) * 1000;
 }

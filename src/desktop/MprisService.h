@@ -10,7 +10,7 @@
 
 class CommandSet;
 class QWidget;
-class VlcDvdPlayer;
+class DiscSession;
 
 // The player as the desktop's media controls see it: MPRIS 2 on the session
 // bus, at /org/mpris/MediaPlayer2 under org.mpris.MediaPlayer2.lumbrel. The
@@ -26,7 +26,7 @@ public:
     static constexpr const char *kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 
     // Registered on the bus, or nothing when the bus will not have it.
-    [[nodiscard]] static std::unique_ptr<MprisService> create(const QDBusConnection &bus, VlcDvdPlayer &player,
+    [[nodiscard]] static std::unique_ptr<MprisService> create(const QDBusConnection &bus, DiscSession &session,
                                                               CommandSet &commands, QWidget &window);
     ~MprisService() override;
 
@@ -53,14 +53,14 @@ public:
     void openUri(const QString &uri);
 
 private:
-    MprisService(const QDBusConnection &bus, VlcDvdPlayer &player, CommandSet &commands, QWidget &window);
+    MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window);
     void run(void (CommandSet::*command)());
     [[nodiscard]] QVariantMap announcedProperties() const;
     void announceChanges();
-    void onTimeNotified(qint32 eventCode, const QVariant &timeCode);
+    void onTimeReported(qint32 timeCode);
 
     QDBusConnection m_bus;
-    VlcDvdPlayer &m_player;
+    DiscSession &m_session;
     CommandSet &m_commands;
     QWidget &m_window;
     QString m_busName;

@@ -32,11 +32,8 @@ void apply(VlcEngine &engine, const EngineProtocol::Command &command)
     case Kind::PlayBackwards:
         engine.playBackwards(command.speed);
         break;
-    case Kind::NextChapter:
-        engine.nextChapter();
-        break;
-    case Kind::PreviousChapter:
-        engine.previousChapter();
+    case Kind::PlayChapter:
+        engine.playChapter(command.chapter);
         break;
     case Kind::ShowRootMenu:
         engine.showRootMenu();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineProtocol.h"
+#include "protocol/EngineProtocol.h"
 
 class VlcEngine;
 

@@ -1,13 +1,13 @@
 #include "engine/EngineServer.h"
 
 #include "engine/EngineCommands.h"
+#include "engine/EngineLog.h"
 #include "engine/VlcEngine.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
-#include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -97,21 +97,24 @@ void EngineServer::greet(const Command &hello)
 {
     write({.kind = Event::Kind::Hello});
     if (hello.version != EngineProtocol::kVersion) {
-        std::fprintf(stderr, "lumbrel-engine: the window speaks protocol version %u, this helper %u; ending\n",
-                     hello.version, EngineProtocol::kVersion);
+        qCWarning(lcEngine, "the window speaks protocol version %u, this helper %u; ending", hello.version,
+                  EngineProtocol::kVersion);
         return finish(EngineProtocol::kExitOtherVersion);
     }
     m_greeted = true;
     m_engine = std::make_unique<VlcEngine>(hello.engineArguments);
     connect(m_engine.get(), &VlcEngine::stateChanged, this,
             [this](const EngineState &state) { write({.kind = Event::Kind::State, .state = state}); });
-    // Time reports come on libVLC's threads; they are written from here.
-    connect(
-        m_engine.get(), &VlcEngine::timeReported, this,
-        [this](qint32 timeCode, int title, int chapter) { write({.kind = Event::Kind::Time, .time = {timeCode, title, chapter}}); },
-        Qt::QueuedConnection);
+    // The engine tells everything on this thread, libVLC's events having been
+    // handed over to it: the window learns them in the order they happened.
+    connect(m_engine.get(), &VlcEngine::timeReported, this, [this](qint32 timeCode, int title, int chapter) {
+        write({.kind = Event::Kind::Time, .time = {timeCode, title, chapter}});
+    });
     connect(m_engine.get(), &VlcEngine::failed, this,
             [this](const QString &description) { write({.kind = Event::Kind::Failed, .description = description}); });
+    connect(m_engine.get(), &VlcEngine::refused, this,
+            [this](EngineProtocol::Refusal refusal) { write({.kind = Event::Kind::Refused, .refusal = refusal}); });
+    connect(m_engine.get(), &VlcEngine::unavailable, this, [this] { write({.kind = Event::Kind::Unavailable}); });
     m_engine->initialise();
 }
 
@@ -132,7 +135,7 @@ void EngineServer::write(const Event &event)
 
 void EngineServer::refuse(const QString &why)
 {
-    std::fprintf(stderr, "lumbrel-engine: protocol error: %s; ending\n", qPrintable(why));
+    qCWarning(lcEngine, "protocol error: %s; ending", qPrintable(why));
     finish(EngineProtocol::kExitProtocolError);
 }
 

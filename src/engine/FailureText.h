@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The DVD component's failure texts, for the user: plain Japanese, with the
-// engine's own detail where it helps.
+// What the engine tells the window when a disc fails, for the user: plain
+// Japanese, with the DVD libraries' or libVLC's own detail where it helps.
 namespace FailureText {
 
 // The engine's own detail of a failure (a DVD library's or libVLC's message),
@@ -16,24 +16,7 @@ namespace FailureText {
 [[nodiscard]] QString unreadable(const QString &detail);
 [[nodiscard]] QString encrypted();
 [[nodiscard]] QString playbackFailed(const QString &detail);
-[[nodiscard]] QString engineUnavailable();
-[[nodiscard]] QString engineEnded(bool crashed, int exitCode);
-[[nodiscard]] QString engineOtherVersion();
-[[nodiscard]] QString engineProtocolError();
-[[nodiscard]] QString notPlaying();
-[[nodiscard]] QString chapterInMenu();
-[[nodiscard]] QString speedInMenu();
-[[nodiscard]] QString lastChapter();
-[[nodiscard]] QString chapterRefused();
-[[nodiscard]] QString noRootMenu();
-[[nodiscard]] QString noTitleMenu();
-[[nodiscard]] QString titleMenuUnreachable();
-[[nodiscard]] QString unknownMenu(qint32 menuId);
-[[nodiscard]] QString badSpeed();
-[[nodiscard]] QString noChapterInMenu();
-[[nodiscard]] QString fullScreenUnavailable();
 [[nodiscard]] QString nothingShown();
-[[nodiscard]] QString engineNotAnswering();
 [[nodiscard]] QString endedWithoutTitle();
 
 } // namespace FailureText

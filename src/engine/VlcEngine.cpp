@@ -2,9 +2,11 @@
 
 #include "engine/DesktopOptions.h"
 #include "engine/DiscLocator.h"
+#include "engine/DiscReader.h"
 #include "engine/DvdAddress.h"
+#include "engine/EngineLog.h"
 #include "engine/FailureText.h"
-#include "engine/TimeCode.h"
+#include "protocol/TimeCode.h"
 #include "engine/VideoOutputChoice.h"
 
 #include <QFileInfo>
@@ -152,14 +154,13 @@ QStringList VlcEngine::videoOutputArguments()
     const QString asked = qEnvironmentVariable("LUMBREL_VIDEO_OUTPUT");
     std::optional<Setting> setting = parseSetting(asked);
     if (!setting) {
-        std::fprintf(stderr, "lumbrel-engine: LUMBREL_VIDEO_OUTPUT=%s is none of auto, gl and x11; choosing by the display\n",
-                     qPrintable(asked));
+        qCWarning(lcEngine, "LUMBREL_VIDEO_OUTPUT=%s is none of auto, gl and x11; choosing by the display",
+                  qPrintable(asked));
         setting = Setting::Auto;
     }
     const Choice choice = choose(*setting, *setting == Setting::Auto ? probeDisplay() : DisplayFacts{});
-    // Once per engine, for bug reports.
-    std::fprintf(stderr, "lumbrel-engine: video output %s: %s\n", qPrintable(name(choice.output)),
-                 qPrintable(choice.reason));
+    // Once per engine, for bug reports (QT_LOGGING_RULES=lumbrel.engine.debug=true).
+    qCDebug(lcEngine, "video output %s: %s", qPrintable(name(choice.output)), qPrintable(choice.reason));
     return libvlcOptions(choice.output);
 }
 
@@ -199,8 +200,12 @@ void VlcEngine::open(const QString &requestedPath)
     m_state = EngineState{};
     m_state.phase = EngineState::Phase::Opening;
     publish();
-    if (!m_player)
-        return fail(FailureText::engineUnavailable());
+    if (!m_player) {
+        m_state.phase = EngineState::Phase::Stopped;
+        publish();
+        emit unavailable();
+        return;
+    }
 
     // The disc named by the user, or the first one this machine holds.
     QStringList candidates;
@@ -219,7 +224,7 @@ void VlcEngine::open(const QString &requestedPath)
     std::optional<DiscInfo> info;
     for (const QString &candidate : std::as_const(candidates)) {
         QString error;
-        info = DiscInfo::read(candidate, &error);
+        info = DiscReader::read(candidate, &error);
         if (info) {
             path = candidate;
             break;
@@ -229,7 +234,7 @@ void VlcEngine::open(const QString &requestedPath)
     }
     if (!info)
         return fail(FailureText::unreadable(firstError));
-    if ((info->scrambled || DiscInfo::driveReportsProtection(path)) && !DiscInfo::canDecrypt())
+    if ((info->scrambled || DiscReader::driveReportsProtection(path)) && !DiscReader::canDecrypt())
         return fail(FailureText::encrypted());
 
     // Whatever the last disc still had to say is of no interest now.
@@ -247,6 +252,8 @@ void VlcEngine::open(const QString &requestedPath)
     m_stopRequested = false;
     m_pictureSeen = false;
     m_titlePlayed = false;
+    m_titleReported = false;
+    m_readerChapter = -1;
     m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(path).constData()));
     if (!m_media)
         return fail(FailureText::unreadable(path));
@@ -360,26 +367,13 @@ void VlcEngine::stopRewind()
     m_state.rewinding = false;
 }
 
-void VlcEngine::nextChapter()
+void VlcEngine::playChapter(int chapter)
 {
-    if (!m_player || !m_state.disc)
+    if (!m_player || !m_state.disc || chapter >= m_state.disc->chapterCount(m_state.title))
         return;
     stopRewind();
-    const int count = m_state.disc->chapterCount(m_state.title);
-    if (m_state.chapter + 1 < count) {
-        expectRefusal(FailureText::chapterRefused());
-        libvlc_media_player_set_chapter(m_player.get(), m_state.chapter + 1);
-    }
-}
-
-void VlcEngine::previousChapter()
-{
-    if (!m_player)
-        return;
-    stopRewind();
-    // The chapter before the one playing; on the first, its own start.
-    expectRefusal(FailureText::chapterRefused());
-    libvlc_media_player_set_chapter(m_player.get(), std::max(m_state.chapter - 1, 0));
+    expectRefusal(EngineProtocol::Refusal::Chapter);
+    libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
 
 void VlcEngine::showRootMenu()
@@ -391,7 +385,7 @@ void VlcEngine::showRootMenu()
     m_state.rate = 1.0;
     m_titleMenuPending = false;
     m_menusOfTitleSet = std::max(m_state.titleSet, 1);
-    expectRefusal(FailureText::noRootMenu());
+    expectRefusal(EngineProtocol::Refusal::RootMenu);
     libvlc_media_player_set_title(m_player.get(), kMenuTitle);
 }
 
@@ -402,7 +396,7 @@ void VlcEngine::showTitleMenu()
     stopRewind();
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     m_state.rate = 1.0;
-    expectRefusal(FailureText::noTitleMenu());
+    expectRefusal(EngineProtocol::Refusal::TitleMenu);
     m_menusOfTitleSet = 0;
     if (m_state.title == kMenuTitle) {
         libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);
@@ -517,8 +511,14 @@ void VlcEngine::scheduleReport()
 void VlcEngine::reportTime()
 {
     if (const std::optional<PlaybackClock::Report> report = m_clock.due(wallClock())) {
-        const int chapter = report->chapter >= 0 ? report->chapter : m_state.chapter;
+        const int chapter = report->chapter >= 0 ? report->chapter : m_readerChapter;
         m_titlePlayed = true;
+        m_titleReported = true;
+        // The chapter of the picture on the screen, told before its time.
+        if (chapter != m_state.chapter) {
+            m_state.chapter = chapter;
+            publish();
+        }
         emit timeReported(TimeCode::fromMilliseconds(report->ms, m_framesPerSecond), m_state.title, chapter);
     }
     scheduleReport();
@@ -532,6 +532,7 @@ void VlcEngine::handleTitleChanged(int title)
     // and starts the title's clock.
     if (title != m_state.title) {
         stopRewind();
+        m_titleReported = false;
         const DiscInfo::Title *facts = m_state.disc ? m_state.disc->title(title) : nullptr;
         if (facts)
             m_clock.startTitle(facts->lengthMs, facts->chapterStartsMs);
@@ -563,6 +564,11 @@ void VlcEngine::handleTitleChanged(int title)
 void VlcEngine::handleChapterChanged(int chapter)
 {
     if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
+        return;
+    m_readerChapter = chapter;
+    // Once the title's time is told, its chapter is the picture's, which the
+    // time reports bring.
+    if (m_titleReported && m_state.title >= 1)
         return;
     m_state.chapter = chapter;
     publish();
@@ -698,6 +704,19 @@ void VlcEngine::fail(const QString &description)
 void VlcEngine::onVlcLog(void *data, int level, const libvlc_log_t *context, const char *format, va_list args)
 {
     auto *engine = static_cast<VlcEngine *>(data);
+    // Everything libVLC says, for a bug report: QT_LOGGING_RULES=lumbrel.engine.libvlc.debug=true.
+    if (lcLibvlc().isDebugEnabled()) {
+        va_list copy;
+        va_copy(copy, args);
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, copy);
+        va_end(copy);
+        const char *module = nullptr;
+        const char *file = nullptr;
+        unsigned line = 0;
+        libvlc_log_get_context(context, &module, &file, &line);
+        qCDebug(lcLibvlc, "%s: %s", module ? module : "?", text);
+    }
     if (level < LIBVLC_WARNING) {
         // Which output shows the picture: told once each time one opens.
         if (std::strcmp(format, kModuleInUse) == 0) {
@@ -729,9 +748,9 @@ void VlcEngine::onVlcLog(void *data, int level, const libvlc_log_t *context, con
     engine->m_lastDetail = QString::fromUtf8(text).trimmed();
 }
 
-void VlcEngine::expectRefusal(const QString &description)
+void VlcEngine::expectRefusal(EngineProtocol::Refusal refusal)
 {
-    m_refusal = description;
+    m_refusal = refusal;
     m_refusalClock.start();
 }
 
@@ -739,11 +758,11 @@ void VlcEngine::handleRefusedJump()
 {
     // The disc would not go where the last command asked: tell the user, and
     // play on where it is.
-    if (m_refusal.isEmpty() || !m_refusalClock.isValid() || m_refusalClock.elapsed() > kRefusalWindowMs)
+    if (!m_refusal || !m_refusalClock.isValid() || m_refusalClock.elapsed() > kRefusalWindowMs)
         return;
-    const QString description = std::exchange(m_refusal, QString());
+    const EngineProtocol::Refusal refusal = *std::exchange(m_refusal, std::nullopt);
     m_titleMenuPending = false;
-    emit failed(description);
+    emit refused(refusal);
 }
 
 void VlcEngine::onDialogError(void *data, const char * /*title*/, const char *text)

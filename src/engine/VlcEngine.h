@@ -1,8 +1,9 @@
 #pragma once
 
-#include "engine/EngineState.h"
+#include "protocol/EngineProtocol.h"
+#include "protocol/EngineState.h"
 #include "engine/PlaybackClock.h"
-#include "engine/MenuNavigation.h"
+#include "protocol/MenuNavigation.h"
 #include "engine/VlcHandles.h"
 
 #include <QElapsedTimer>
@@ -12,13 +13,14 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 class QTimer;
 
-// libVLC playing a DVD with its menus. The engine lives on a thread of its own:
-// every libVLC call is made there, so that nothing the disc does can hold up the
-// window. libVLC's events arrive on libVLC's threads; they are copied and handled
-// on the engine's thread, and what the window needs is sent on as signals.
+// libVLC playing a DVD with its menus, in the helper process. Every libVLC call
+// is made on the thread the engine lives on, the helper's main thread. libVLC's
+// events arrive on libVLC's threads; they are copied and handled on the
+// engine's thread, and what the window needs is sent on as signals from there.
 class VlcEngine : public QObject
 {
     Q_OBJECT
@@ -42,8 +44,9 @@ public:
     void stop();
     void playForwards(double speed);
     void playBackwards(double speed);
-    void nextChapter();
-    void previousChapter();
+    // A chapter of the title playing, counted from 0; the window has decided
+    // which. One the title does not have is not asked of libVLC.
+    void playChapter(int chapter);
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
@@ -59,6 +62,10 @@ signals:
     // The playing time of a title, at most once per shown second.
     void timeReported(qint32 timeCode, int title, int chapter);
     void failed(const QString &description);
+    // The disc would not make the last jump asked of it; it plays on.
+    void refused(EngineProtocol::Refusal refusal);
+    // libVLC would not start.
+    void unavailable();
 
 private:
     static void onVlcEvent(const libvlc_event_t *event, void *data);
@@ -80,7 +87,7 @@ private:
     void handleVideoOutputs(int count);
     void handleNoPicture();
     void handleRefusedJump();
-    void expectRefusal(const QString &description);
+    void expectRefusal(EngineProtocol::Refusal refusal);
     void rewindStep();
     void stopRewind();
     void publish();
@@ -104,7 +111,8 @@ private:
     bool m_titleMenuPending = false;
     int m_menusOfTitleSet = 0; // whose menus title 0 shows: a title set's, or 0 for the disc's own
     bool m_stopRequested = false;
-    QString m_refusal; // what to tell the user if the disc refuses the last jump
+    // What to tell the window if the disc refuses the last jump.
+    std::optional<EngineProtocol::Refusal> m_refusal;
     QElapsedTimer m_refusalClock;
 
     // Counts the discs opened; read on libVLC's threads to tag their events.
@@ -117,6 +125,10 @@ private:
     int m_framesPerSecond = 30;
     // A title has played far enough to report its time, since the disc was opened.
     bool m_titlePlayed = false;
+    // libVLC's chapter, which runs ahead of the picture's: the state's chapter
+    // is the picture's once the title's time has been reported.
+    int m_readerChapter = -1;
+    bool m_titleReported = false;
 
     // The engine's last error messages, written on libVLC's threads.
     std::mutex m_detailMutex;

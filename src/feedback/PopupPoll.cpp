@@ -13,7 +13,10 @@ PopupPoll::PopupPoll(Kernel &kernel, QWidget &form, const QAction &fullScreenFla
 
 void PopupPoll::PopupPoll_Tick()
 {
-    if (m_kernel.GetForegroundWindow() == static_cast<quintptr>(m_form.winId())) {
+    // A window whose native window has gone (closed, on the program's way
+    // out) is not in front; asking for its id would make it again.
+    const auto form = static_cast<quintptr>(m_form.internalWinId());
+    if (form != 0 && m_kernel.GetForegroundWindow() == form) {
         if (m_kernel.GetAsyncKeyState(Kernel::VK_RBUTTON) == 0)
             return;
         QPoint cursor(0, 0);

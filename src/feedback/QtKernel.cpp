@@ -13,7 +13,7 @@ QtKernel::QtKernel(QObject *parent) : QObject(parent)
 quintptr QtKernel::GetForegroundWindow()
 {
     const QWidget *active = QApplication::activeWindow();
-    return active ? static_cast<quintptr>(active->winId()) : 0;
+    return active ? static_cast<quintptr>(active->internalWinId()) : 0;
 }
 
 qint16 QtKernel::GetAsyncKeyState(int virtualKey)

@@ -1,5 +1,6 @@
 #include "feedback/X11Kernel.h"
 
+#include "feedback/FeedbackLog.h"
 #include "feedback/QtKernel.h"
 #include "x11/X11InputWatcher.h"
 
@@ -8,7 +9,6 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -28,8 +28,8 @@ bool X11Kernel::watch()
         return false;
     m_watcher = X11InputWatcher::shared();
     if (!m_watcher) {
-        std::fprintf(stderr, "lumbrel: X11 with XInput 2 is not available; right clicks are seen only on "
-                             "Lumbrel's own windows, not on the picture\n");
+        qCWarning(lcFeedback, "X11 with XInput 2 is not available; right clicks are seen only on "
+                              "Lumbrel's own windows, not on the picture");
         m_fallback = std::make_unique<QtKernel>();
         return false;
     }
@@ -45,7 +45,7 @@ quintptr X11Kernel::GetForegroundWindow()
     // Which of the program's windows has the focus; none when another
     // program's window is in front.
     const QWidget *active = QApplication::activeWindow();
-    return active ? static_cast<quintptr>(active->winId()) : 0;
+    return active ? static_cast<quintptr>(active->internalWinId()) : 0;
 }
 
 qint16 X11Kernel::GetAsyncKeyState(int virtualKey)

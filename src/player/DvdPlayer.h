@@ -1,26 +1,11 @@
 #pragma once
 
+#include "session/DvdError.h"
+#include "session/DvdMenuId.h"
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-
-#include <stdexcept>
-
-// A failed call on the DVD component. The description is the component's own
-// text, written for the user; callers show it unchanged or drop it.
-class DvdError : public std::runtime_error
-{
-public:
-    explicit DvdError(const QString &description)
-        : std::runtime_error(description.toStdString()), m_description(description)
-    {
-    }
-
-    [[nodiscard]] const QString &description() const noexcept { return m_description; }
-
-private:
-    QString m_description;
-};
 
 // The component's members in the order of their dispatch ids.
 enum class DvdDispatchId : int {
@@ -35,12 +20,6 @@ enum class DvdDispatchId : int {
     PlayPrevChapter = 29,
     CurrentChapter = 36,
     DVDTimeCode2bstr = 68,
-};
-
-// Menu identifiers taken by ShowMenu.
-enum class DvdMenuId : qint32 {
-    Title = 2,
-    Root = 3,
 };
 
 // Event codes carried by DVDNotify.

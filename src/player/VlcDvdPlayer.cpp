@@ -1,11 +1,10 @@
 #include "player/VlcDvdPlayer.h"
 
-#include "player/EngineProcess.h"
-#include "player/EngineThread.h"
-#include "engine/FailureText.h"
 #include "player/FullScreenWindow.h"
-#include "engine/TimeCode.h"
 #include "player/VideoSurface.h"
+#include "protocol/TimeCode.h"
+#include "session/CommandText.h"
+#include "session/DiscSession.h"
 #include "x11/X11InputWatcher.h"
 
 #include <QApplication>
@@ -18,19 +17,7 @@
 
 #include <cmath>
 
-namespace {
-
-using Phase = EngineState::Phase;
-
-bool isValidSpeed(double speed)
-{
-    return std::isfinite(speed) && speed > 0.0 && speed <= 64.0;
-}
-
-} // namespace
-
-VlcDvdPlayer::VlcDvdPlayer(Settings settings, QWidget *parent)
-    : DvdPlayer(parent), m_discPath(std::move(settings.discPath))
+VlcDvdPlayer::VlcDvdPlayer(DiscSession &session, QWidget *parent) : DvdPlayer(parent), m_session(session)
 {
     // A native window of its own, for libVLC's picture, without making the
     // window's other widgets native.
@@ -38,23 +25,18 @@ VlcDvdPlayer::VlcDvdPlayer(Settings settings, QWidget *parent)
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    qRegisterMetaType<EngineState>();
-    if (!settings.engineProgram.isEmpty())
-        m_engine = std::make_unique<EngineProcess>(settings.engineProgram, settings.engineArguments);
-    else
-        m_engine = std::make_unique<EngineThread>(settings.engineArguments);
-    connect(m_engine.get(), &EngineHost::stateChanged, this, &VlcDvdPlayer::onEngineState);
-    connect(m_engine.get(), &EngineHost::timeReported, this, &VlcDvdPlayer::onTimeReported);
-    connect(m_engine.get(), &EngineHost::failed, this, &DvdPlayer::CommandFailed);
+    connect(&m_session, &DiscSession::stateChanged, this, &VlcDvdPlayer::onSessionState);
+    connect(&m_session, &DiscSession::timeReported, this, [this](qint32 timeCode) {
+        emit DVDNotify(static_cast<qint32>(DvdEventCode::CurrentHmsfTime), QVariant(timeCode), QVariant());
+    });
+    connect(&m_session, &DiscSession::failed, this, &DvdPlayer::CommandFailed);
 }
 
 VlcDvdPlayer::~VlcDvdPlayer()
 {
-    // Nothing the engine still says reaches this widget, or the window around
+    // Nothing the disc still says reaches this widget, or the window around
     // it, while they go.
-    disconnect(m_engine.get(), nullptr, this, nullptr);
-    // The engine stops drawing before its window goes.
-    m_engine.reset();
+    disconnect(&m_session, nullptr, this, nullptr);
     // The watcher is the process's; it may outlive the picture.
     if (m_buttons)
         disconnect(m_buttons.get(), nullptr, this, nullptr);
@@ -75,7 +57,7 @@ QRect VlcDvdPlayer::pictureArea(QSize area, bool wide)
 
 QRect VlcDvdPlayer::surfaceGeometry(const QWidget *holder) const
 {
-    return pictureArea(holder->size() * holder->devicePixelRatio(), m_state.wide);
+    return pictureArea(holder->size() * holder->devicePixelRatio(), m_wide);
 }
 
 void VlcDvdPlayer::ensureSurface()
@@ -90,7 +72,7 @@ void VlcDvdPlayer::ensureSurface()
     m_buttons = X11InputWatcher::shared();
     if (m_buttons)
         connect(m_buttons.get(), &X11InputWatcher::pressed, this, &VlcDvdPlayer::onPointerPressed);
-    m_engine->setVideoWindow(static_cast<quint32>(m_surface->window()));
+    m_session.setVideoWindow(static_cast<quint32>(m_surface->window()));
 }
 
 unsigned long VlcDvdPlayer::videoWindow() const
@@ -176,7 +158,7 @@ void VlcDvdPlayer::paintEvent(QPaintEvent * /*event*/)
         m_prepared = true;
         QTimer::singleShot(0, this, [this] {
             ensureSurface();
-            m_engine->prepare();
+            m_session.prepare();
         });
     }
 }
@@ -211,95 +193,38 @@ bool VlcDvdPlayer::navigateWithKey(int key)
     default:
         return false;
     }
-    if (!m_state.inMenu())
-        return false;
-    m_engine->navigate(direction);
-    return true;
-}
-
-void VlcDvdPlayer::requireDisc() const
-{
-    if (!m_state.hasDisc())
-        throw DvdError(FailureText::notPlaying());
+    return m_session.navigate(direction);
 }
 
 void VlcDvdPlayer::Play()
 {
     ensureSurface();
-    switch (m_state.phase) {
-    case Phase::Idle:
-    case Phase::Stopped:
-        m_state.phase = Phase::Opening;
-        m_engine->open(m_discPath);
-        break;
-    case Phase::Opening:
-        break;
-    case Phase::Playing:
-    case Phase::Paused:
-        m_engine->resume();
-        break;
-    }
+    m_session.play();
 }
 
 void VlcDvdPlayer::Pause()
 {
-    if (m_state.phase == Phase::Paused)
-        return;
-    if (m_state.phase != Phase::Playing && m_state.phase != Phase::Opening)
-        throw DvdError(FailureText::notPlaying());
-    m_engine->pause();
+    m_session.pause();
 }
 
 void VlcDvdPlayer::Stop()
 {
-    if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
-        return;
-    m_state.phase = Phase::Stopped;
-    m_engine->stop();
+    m_session.stop();
 }
 
 void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
 {
-    if (!isValidSpeed(speed))
-        throw DvdError(FailureText::badSpeed());
-    requireDisc();
-    if (!m_state.inTitle())
-        throw DvdError(FailureText::speedInMenu());
-    m_engine->playBackwards(speed);
+    m_session.playBackwards(speed);
 }
 
 void VlcDvdPlayer::PlayForwards(double speed, bool /*flag*/)
 {
-    if (!isValidSpeed(speed))
-        throw DvdError(FailureText::badSpeed());
-    requireDisc();
-    if (!m_state.inTitle())
-        throw DvdError(FailureText::speedInMenu());
-    m_engine->playForwards(speed);
+    m_session.playForwards(speed);
 }
 
 void VlcDvdPlayer::ShowMenu(qint32 menuId)
 {
-    const bool root = menuId == static_cast<qint32>(DvdMenuId::Root);
-    if (!root && menuId != static_cast<qint32>(DvdMenuId::Title))
-        throw DvdError(FailureText::unknownMenu(menuId));
-    requireDisc();
-    const DiscInfo &disc = *m_state.disc;
-    // The root menu belongs to the title set in use; before any title has
-    // played, that is the first.
-    const int titleSet = m_state.inTitle() ? disc.titleSetOf(m_state.title) : std::max(m_state.titleSet, 1);
-    if (root) {
-        if (!disc.titleSetHasRootMenu(titleSet))
-            throw DvdError(FailureText::noRootMenu());
-        m_engine->showRootMenu();
-        return;
-    }
-    if (!disc.hasTitleMenu)
-        throw DvdError(FailureText::noTitleMenu());
-    // From a title, libVLC reaches the menus only by way of the root menu.
-    if (m_state.inTitle() && !disc.titleSetHasRootMenu(titleSet))
-        throw DvdError(FailureText::titleMenuUnreachable());
-    m_engine->showTitleMenu();
+    m_session.showMenu(menuId);
 }
 
 bool VlcDvdPlayer::FullScreenMode() const
@@ -321,14 +246,14 @@ void VlcDvdPlayer::enterFullScreen()
 {
     ensureSurface();
     if (!m_surface)
-        throw DvdError(FailureText::fullScreenUnavailable());
+        throw DvdError(CommandText::fullScreenUnavailable());
     if (!m_fullScreen) {
         m_fullScreen = std::make_unique<FullScreenWindow>();
         connect(m_fullScreen.get(), &FullScreenWindow::leaveRequested, this, &VlcDvdPlayer::leaveFullScreen);
         connect(m_fullScreen.get(), &FullScreenWindow::keyForDisc, this, [this](int key) { navigateWithKey(key); });
         connect(m_fullScreen.get(), &FullScreenWindow::resized, this, [this](QSize pixels) {
             if (m_fullScreenMode && m_surface)
-                m_surface->setGeometry(pictureArea(pixels, m_state.wide));
+                m_surface->setGeometry(pictureArea(pixels, m_wide));
         });
     }
     m_fullScreenMode = true;
@@ -356,28 +281,17 @@ void VlcDvdPlayer::leaveFullScreen()
 
 void VlcDvdPlayer::PlayNextChapter()
 {
-    requireDisc();
-    if (!m_state.inTitle())
-        throw DvdError(FailureText::chapterInMenu());
-    if (m_state.disc && m_state.chapter + 1 >= m_state.disc->chapterCount(m_state.title))
-        throw DvdError(FailureText::lastChapter());
-    m_engine->nextChapter();
+    m_session.nextChapter();
 }
 
 void VlcDvdPlayer::PlayPrevChapter()
 {
-    requireDisc();
-    if (!m_state.inTitle())
-        throw DvdError(FailureText::chapterInMenu());
-    m_engine->previousChapter();
+    m_session.previousChapter();
 }
 
 qint32 VlcDvdPlayer::CurrentChapter() const
 {
-    requireDisc();
-    if (!m_state.inTitle() || m_state.chapter < 0)
-        throw DvdError(FailureText::noChapterInMenu());
-    return m_state.chapter + 1;
+    return m_session.currentChapter();
 }
 
 QString VlcDvdPlayer::DVDTimeCode2bstr(qint32 timeCode) const
@@ -385,30 +299,18 @@ QString VlcDvdPlayer::DVDTimeCode2bstr(qint32 timeCode) const
     return TimeCode::toText(timeCode);
 }
 
-void VlcDvdPlayer::onEngineState(const EngineState &state)
+void VlcDvdPlayer::onSessionState()
 {
-    // A stop asked for here holds until the engine has carried it out.
-    if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
+    const EngineState &state = m_session.state();
+    const bool reshaped = state.wide != m_wide;
+    m_wide = state.wide;
+    if (!m_surface)
         return;
-    const bool reshaped = state.wide != m_state.wide;
-    m_state = state;
-    if (m_surface) {
-        // libVLC's output shows its first pictures filling the whole window it
-        // is given, whatever their shape: the window has the disc's shape.
-        if (reshaped)
-            m_surface->setGeometry(surfaceGeometry(m_fullScreenMode && m_fullScreen ? static_cast<QWidget *>(m_fullScreen.get()) : this));
-        // What the output drew last stays until something else is drawn.
-        if (!m_state.hasDisc() && m_state.phase != Phase::Opening)
-            m_surface->clear();
-    }
-    emit engineStateChanged();
-}
-
-void VlcDvdPlayer::onTimeReported(qint32 timeCode, int title, int chapter)
-{
-    if (!m_state.hasDisc() || title < 1)
-        return;
-    m_state.title = title;
-    m_state.chapter = chapter;
-    emit DVDNotify(static_cast<qint32>(DvdEventCode::CurrentHmsfTime), QVariant(timeCode), QVariant());
+    // libVLC's output shows its first pictures filling the whole window it
+    // is given, whatever their shape: the window has the disc's shape.
+    if (reshaped)
+        m_surface->setGeometry(surfaceGeometry(m_fullScreenMode && m_fullScreen ? static_cast<QWidget *>(m_fullScreen.get()) : this));
+    // What the output drew last stays until something else is drawn.
+    if (!state.hasDisc() && state.phase != EngineState::Phase::Opening)
+        m_surface->clear();
 }

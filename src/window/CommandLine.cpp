@@ -3,6 +3,9 @@
 #include "window/AppInfo.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
@@ -95,4 +98,26 @@ QString CommandLine::versionText()
                             "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
                             "This is free software: you are free to change and redistribute it.\n"
                             "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+std::optional<QString> CommandLine::pathFromArgument(const QString &argument)
+{
+    if (argument.isEmpty())
+        return std::nullopt;
+    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile())
+            return std::nullopt;
+        if (url.host().isEmpty())
+            return QDir::cleanPath(url.toLocalFile());
+        // A host other than this machine's own is not a place here.
+        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        return QDir::cleanPath(url.path(QUrl::FullyDecoded));
+    }
+    // Anything else with a scheme ("http://…") is not a place on this machine.
+    const QUrl url(argument);
+    if (url.scheme().size() > 1 && argument.contains(QLatin1String("://")))
+        return std::nullopt;
+    return QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
 }

@@ -35,6 +35,10 @@ public:
     // The status to end with when the outcome is not Run.
     [[nodiscard]] int exitStatus() const;
 
+    // The place named by the disc argument: a path, or a file:// URI as a
+    // desktop passes it. Nothing for other kinds of address.
+    [[nodiscard]] static std::optional<QString> pathFromArgument(const QString &argument);
+
     [[nodiscard]] static QString helpText();
     [[nodiscard]] static QString versionText();
 

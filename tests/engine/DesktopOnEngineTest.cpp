@@ -4,7 +4,7 @@
 #include "desktop/MprisService.h"
 #include "desktop/ScreenSaverInhibitor.h"
 #include "desktop/X11ScreenSaverSuspender.h"
-#include "engine/FailureText.h"
+#include "session/CommandText.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -136,13 +136,13 @@ struct DesktopFixture {
         if (screenSaver) {
             EXPECT_TRUE(peer.serveScreenSaver());
         }
-        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), *engine.player,
+        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), *engine.session,
                                                    engine.window->commands(), *engine.window);
     }
 
     bool phaseBecomes(EngineState::Phase phase)
     {
-        return QTest::qWaitFor([&] { return engine.player->engineState().phase == phase; }, kStepTimeoutMs);
+        return QTest::qWaitFor([&] { return engine.state().phase == phase; }, kStepTimeoutMs);
     }
     bool statusBecomes(const char *status)
     {
@@ -170,7 +170,7 @@ TEST(Mpris, TheMediaControlsRunTheWindowsCommandsOnTheRealEngine)
     ASSERT_TRUE(peer.command("Next"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.boxes.boxes.isEmpty(); }, kStepTimeoutMs));
     EXPECT_EQ(engine.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
-    EXPECT_EQ(engine.boxes.boxes[0].text, FailureText::notPlaying());
+    EXPECT_EQ(engine.boxes.boxes[0].text, CommandText::notPlaying());
 
     ASSERT_TRUE(peer.command("PlayPause"));
     ASSERT_TRUE(engine.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
@@ -178,7 +178,7 @@ TEST(Mpris, TheMediaControlsRunTheWindowsCommandsOnTheRealEngine)
     engine.player->setFocus();
     QTest::keyClick(engine.player, Qt::Key_Return);
     ASSERT_TRUE(engine.waitForPicture(Picture::Chapter1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.player->engineState().inTitle(); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.state().inTitle(); }, kStepTimeoutMs));
 
     const QVariantMap metadata = peer.metadata();
     EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("LUMBREL_DEMO"));
@@ -220,7 +220,7 @@ TEST(Mpris, QuitClosesTheWindowAndASecondPlayerTakesANameOfItsOwn)
     {
         EngineFixture second;
         const DesktopSession other(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second")),
-                                   *second.player, second.window->commands(), *second.window);
+                                   *second.session, second.window->commands(), *second.window);
         ASSERT_TRUE(other.mpris());
         EXPECT_TRUE(other.mpris()->busName().startsWith(QLatin1String(MprisService::kBusName) + QStringLiteral(".instance")));
     }
@@ -234,7 +234,7 @@ TEST(Mpris, QuitClosesTheWindowAndASecondPlayerTakesANameOfItsOwn)
 TEST(Mpris, WithoutASessionBusThePlayerPlaysAsBefore)
 {
     EngineFixture engine;
-    const DesktopSession desktop(QDBusConnection(QStringLiteral("no bus")), *engine.player, engine.window->commands(),
+    const DesktopSession desktop(QDBusConnection(QStringLiteral("no bus")), *engine.session, engine.window->commands(),
                                  *engine.window);
     EXPECT_FALSE(desktop.mpris());
     engine.click(0);
@@ -280,7 +280,7 @@ TEST(ScreenSaver, StaysOffInLumbrelsNameWhileATitlePlaysAndComesBackOnPauseStopA
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.inhibitions.size() == 1; }, kStepTimeoutMs));
     EXPECT_EQ(peer.inhibitions[0].application, QStringLiteral("Lumbrel"));
     EXPECT_FALSE(peer.inhibitions[0].reason.isEmpty());
-    EXPECT_TRUE(engine.player->engineState().inTitle());
+    EXPECT_TRUE(engine.state().inTitle());
 
     // No input reaches the display while the title plays; its idle time stays
     // below the interval the player resets it in.

@@ -1,11 +1,14 @@
 #include "EngineFixture.h"
 
+#include "client/HelperFailureText.h"
 #include "engine/FailureText.h"
-#include "player/EngineProcess.h"
+#include "client/EngineProcess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -37,7 +40,7 @@ void exitProgram(EngineFixture &fixture)
     // second takes at three times the speed: time reports wait unread while
     // the window goes, as they do when the exit comes at the wrong moment.
     QThread::msleep(500);
-    fixture.window.reset();
+    fixture.endProgram();
 }
 
 TEST(Edges, ExitWhileFastForwardReportsTheTimeLeavesNothingBehind)
@@ -72,10 +75,15 @@ TEST(Edges, ExitInFullScreenMakesNoNewWindowOnTheWayOut)
     QCoreApplication::processEvents();
     EXPECT_FALSE(fixture.player->FullScreenMode());
     EXPECT_FALSE(fullScreen->isVisible());
-    // The picture's own window goes with the main window (its end may still
-    // be on its way when the machine is busy) and is not made again.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->internalWinId() == 0; }, kStepTimeoutMs));
-    fixture.window.reset();
+    // The picture's own window went with the main window, and the window's
+    // timer, which goes on ticking until the program has ended, makes
+    // neither of them again.
+    EXPECT_EQ(fixture.player->internalWinId(), 0u);
+    QSignalSpy ticks(fixture.window->findChild<QTimer *>(QStringLiteral("Timer1")), &QTimer::timeout);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, kStepTimeoutMs));
+    EXPECT_EQ(fixture.player->internalWinId(), 0u);
+    EXPECT_EQ(fixture.window->internalWinId(), 0u);
+    fixture.endProgram();
     EXPECT_TRUE(QTest::qWaitFor([] { return childProcesses() == 0; }, kStepTimeoutMs));
 }
 
@@ -88,18 +96,18 @@ TEST(Edges, AStoppedDiscLeavesNoPictureBehind)
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
     fixture.click(2);
     EXPECT_TRUE(fixture.waitForPicture(Picture::Black));
-    EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+    EXPECT_EQ(fixture.state().phase, EngineState::Phase::Stopped);
 }
 
 TEST(Edges, PlayThatShowsNoPictureIsReportedAndStopped)
 {
     // Without video the disc plays on, unseen: the user is told, and the
     // engine is stopped.
-    EngineFixture fixture(kDiscs + "/folder", {}, EngineFixture::Engine::Helper, {QStringLiteral("--no-video")});
+    EngineFixture fixture(kDiscs + "/folder", {}, {QStringLiteral("--no-video")});
     fixture.click(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.boxes.boxes.isEmpty(); }, kOpenTimeoutMs));
     EXPECT_EQ(fixture.boxes.boxes[0].text, FailureText::nothingShown());
-    EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+    EXPECT_EQ(fixture.state().phase, EngineState::Phase::Stopped);
     EXPECT_THROW(fixture.player->PlayNextChapter(), DvdError);
     EXPECT_EQ(fixture.boxes.boxes.size(), 1);
 }
@@ -116,12 +124,12 @@ TEST(Edges, AHelperThatStopsAnsweringIsEndedAndTheNextPlayPlays)
     qunsetenv("LUMBREL_ENGINE_TEST_HANG_ON_OPEN");
     ASSERT_TRUE(told);
     EXPECT_GE(clock.elapsed(), EngineProcess::kUnansweredLimitMs);
-    EXPECT_EQ(fixture.boxes.boxes[0].text, FailureText::engineNotAnswering());
-    EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+    EXPECT_EQ(fixture.boxes.boxes[0].text, HelperFailureText::engineNotAnswering());
+    EXPECT_EQ(fixture.state().phase, EngineState::Phase::Stopped);
 
     fixture.click(0);
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inMenu(); }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu(); }, kStepTimeoutMs));
     EXPECT_EQ(fixture.boxes.boxes.size(), 1);
 }
 

@@ -4,7 +4,9 @@
 #include "QtPrinters.h"
 #include "RecordingMessageBoxes.h"
 
+#include "client/EngineProcess.h"
 #include "player/VlcDvdPlayer.h"
+#include "session/DiscSession.h"
 #include "window/FrmMain.h"
 
 #include <QAction>
@@ -67,25 +69,24 @@ struct EngineFixture {
     // By default a kernel that never has the window in front, so that the
     // right-click poll stays out of the way.
     std::unique_ptr<Kernel> kernel;
+    // Put together as the program's main does: the helper process, the disc
+    // session, the picture, the window.
+    std::unique_ptr<EngineProcess> engine;
+    std::unique_ptr<DiscSession> session;
     VlcDvdPlayer *player = nullptr;
     std::unique_ptr<FrmMain> window;
     std::optional<qint32> lastTime;
     int timeReports = 0;
 
-    // The engine runs in the helper program, as in the real player, unless
-    // told to run on a thread of the test's own.
-    enum class Engine { Helper, Thread };
-
     explicit EngineFixture(const QString &disc = kDiscs + "/folder", std::unique_ptr<Kernel> systemQueries = {},
-                           Engine engine = Engine::Helper, const QStringList &engineArguments = {})
-        : kernel(systemQueries ? std::move(systemQueries) : std::make_unique<FakeKernel>())
+                           const QStringList &engineArguments = {},
+                           const QString &engineProgram = QStringLiteral(LUMBREL_ENGINE_PROGRAM))
+        : kernel(systemQueries ? std::move(systemQueries) : std::make_unique<FakeKernel>()),
+          engine(std::make_unique<EngineProcess>(engineProgram,
+                                                 QStringList{QStringLiteral("--aout=adummy")} + engineArguments)),
+          session(std::make_unique<DiscSession>(*engine, disc))
     {
-        VlcDvdPlayer::Settings settings;
-        settings.engineArguments = QStringList{QStringLiteral("--aout=adummy")} + engineArguments;
-        settings.discPath = disc;
-        if (engine == Engine::Helper)
-            settings.engineProgram = QStringLiteral(LUMBREL_ENGINE_PROGRAM);
-        auto real = std::make_unique<VlcDvdPlayer>(settings);
+        auto real = std::make_unique<VlcDvdPlayer>(*session);
         player = real.get();
         window = std::make_unique<FrmMain>(std::move(real), boxes, *kernel);
         window->resize(480, 420);
@@ -99,13 +100,28 @@ struct EngineFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
+    ~EngineFixture() { endProgram(); }
+
+    // As the program's main ends once its event loop has returned: the helper
+    // first, then the window it draws into.
+    void endProgram()
+    {
+        if (engine)
+            engine->shutDown();
+        window.reset();
+        session.reset();
+        engine.reset();
+    }
+
+    [[nodiscard]] const EngineState &state() const { return session->state(); }
+
     [[nodiscard]] Picture picture() const
     {
         if (!player->videoWindow())
             return Picture::Unknown;
         // The picture's own window has the disc's shape, in the middle of the widget.
         const QSize size =
-            VlcDvdPlayer::pictureArea(player->size() * player->devicePixelRatio(), player->engineState().wide).size();
+            VlcDvdPlayer::pictureArea(player->size() * player->devicePixelRatio(), session->state().wide).size();
         const QPoint sample(size.width() / 2, size.height() * 96 / 100);
         const QImage image = QGuiApplication::primaryScreen()
                                  ->grabWindow(player->videoWindow(), sample.x() - 2, sample.y() - 2, 5, 5)

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "session/CommandText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -19,12 +21,18 @@ TEST(Engine, PlayReachesTheTitleMenuAndEnterStartsTheTitle)
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
-TEST(Engine, PlaysOnAThreadWhenThereIsNoHelper)
+TEST(Engine, AMissingHelperIsToldAndTheWindowCarriesOn)
 {
-    EngineFixture fixture(kDiscs + "/folder", {}, EngineFixture::Engine::Thread);
-    fixture.playIntoTitle();
-    fixture.click(4);
-    EXPECT_TRUE(fixture.waitForPicture(Picture::Chapter2));
+    // The window's process plays nothing itself: without its helper, Play
+    // says why and the window stays usable.
+    EngineFixture fixture(kDiscs + "/folder", {}, {}, QStringLiteral("/nonexistent/lumbrel-engine"));
+    fixture.click(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.boxes.boxes.isEmpty(); }, kStepTimeoutMs));
+    EXPECT_EQ(fixture.boxes.boxes[0].text, CommandText::engineUnavailable());
+    EXPECT_EQ(fixture.state().phase, EngineState::Phase::Stopped);
+    fixture.click(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.boxes.boxes.size() == 2; }, kStepTimeoutMs));
+    EXPECT_TRUE(fixture.window->isVisible());
 }
 
 TEST(Engine, DiscThatCrashesTheEngineIsReportedAndTheNextDiscPlays)
@@ -41,14 +49,14 @@ TEST(Engine, DiscThatCrashesTheEngineIsReportedAndTheNextDiscPlays)
     EXPECT_EQ(fixture.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
     EXPECT_TRUE(fixture.boxes.boxes[0].text.contains(QStringLiteral("再生エンジン")))
         << fixture.boxes.boxes[0].text.toStdString();
-    EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+    EXPECT_EQ(fixture.state().phase, EngineState::Phase::Stopped);
     EXPECT_TRUE(fixture.window->isVisible());
 
     ASSERT_TRUE(QFile::remove(drive));
     ASSERT_TRUE(QFile::link(kDiscs + "/folder", drive));
     fixture.click(0);
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inMenu(); }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu(); }, kStepTimeoutMs));
     EXPECT_EQ(fixture.boxes.boxes.size(), 1);
 }
 
@@ -186,7 +194,7 @@ TEST(Engine, StopEndsPlaybackAndKeepsTheStatusLine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.status().startsWith(" [ Chapter.1"); }, kStepTimeoutMs));
     fixture.click(2);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return fixture.player->engineState().phase == EngineState::Phase::Stopped; }, kStepTimeoutMs));
+        [&] { return fixture.state().phase == EngineState::Phase::Stopped; }, kStepTimeoutMs));
     const QString last = fixture.status();
     const int reports = fixture.timeReports;
     EXPECT_THROW((void)fixture.player->CurrentChapter(), DvdError);
@@ -197,7 +205,7 @@ TEST(Engine, StopEndsPlaybackAndKeepsTheStatusLine)
     // Play starts the disc again, and the commands work on it.
     fixture.click(0);
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inMenu(); }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu(); }, kStepTimeoutMs));
     fixture.click(7);
     EXPECT_TRUE(fixture.waitForPicture(Picture::RootMenu));
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
@@ -265,7 +273,7 @@ TEST(Engine, DamagedOrMissingDiscFailsWithAText)
         EXPECT_EQ(fixture.boxes.boxes.size(), 1);
         EXPECT_EQ(fixture.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
         EXPECT_TRUE(fixture.boxes.boxes[0].text.contains(row.expected)) << fixture.boxes.boxes[0].text.toStdString();
-        EXPECT_EQ(fixture.player->engineState().phase, EngineState::Phase::Stopped);
+        EXPECT_EQ(fixture.state().phase, EngineState::Phase::Stopped);
         // A second try fails the same way, once.
         fixture.click(0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.boxes.boxes.size() == 2; }, kOpenTimeoutMs));
@@ -287,10 +295,10 @@ TEST(Engine, DiscPlaysOnceItIsThereAfterAFailedTry)
         ASSERT_TRUE(QFile::copy(file.filePath(), later + "/VIDEO_TS/" + file.fileName()));
     fixture.click(0);
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inMenu(); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu(); }, kStepTimeoutMs));
     fixture.player->setFocus();
     QTest::keyClick(fixture.player, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inTitle(); }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.state().inTitle(); }, kStepTimeoutMs));
     EXPECT_TRUE(fixture.waitForPicture(Picture::Chapter1));
     EXPECT_EQ(fixture.boxes.boxes.size(), 1);
 }

@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
-#include "engine/EngineProtocol.h"
-#include "engine/TimeCode.h"
+#include "protocol/EngineProtocol.h"
+#include "protocol/TimeCode.h"
 
 #include <QProcess>
 
@@ -10,14 +10,18 @@ namespace {
 using EngineProtocol::Command;
 using EngineProtocol::Event;
 
-// The helper as the window starts it, with libVLC's own sound output: where
-// there is no sound card, ALSA's complaints must not reach standard error,
-// which a desktop session writes to the user's journal.
-TEST(Helper, KeepsTheSoundLibrarysComplaintsOutOfStandardError)
+// What the helper prints on standard error while the title plays, as the
+// window starts it, with libVLC's own sound output and the logging rules given.
+QByteArray standardErrorWhilePlaying(const QString &loggingRules)
 {
     QProcess helper;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!loggingRules.isEmpty())
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+    helper.setProcessEnvironment(environment);
     helper.start(QStringLiteral(LUMBREL_ENGINE_PROGRAM), {});
-    ASSERT_TRUE(helper.waitForStarted());
+    EXPECT_TRUE(helper.waitForStarted());
     helper.write(EngineProtocol::encode(Command{.kind = Command::Kind::Hello, .engineArguments = {QStringLiteral("--vout=dummy")}}));
     helper.write(EngineProtocol::encode(Command{.kind = Command::Kind::Open, .path = kDiscs + "/languages"}));
 
@@ -40,8 +44,20 @@ TEST(Helper, KeepsTheSoundLibrarysComplaintsOutOfStandardError)
     EXPECT_TRUE(played);
     helper.closeWriteChannel();
     EXPECT_TRUE(helper.waitForFinished(5000));
-    errors += helper.readAllStandardError();
-    EXPECT_FALSE(errors.contains("ALSA lib")) << errors.left(400).toStdString();
+    return errors + helper.readAllStandardError();
+}
+
+// A desktop session writes standard error to the user's journal: the helper
+// says nothing there while it plays (no sound library's complaints where
+// there is no sound card, no video output line) unless asked to.
+TEST(Helper, StaysQuietOnStandardErrorUnlessItsLoggingIsTurnedOn)
+{
+    const QByteArray quiet = standardErrorWhilePlaying({});
+    EXPECT_TRUE(quiet.trimmed().isEmpty()) << quiet.left(400).toStdString();
+
+    const QByteArray told = standardErrorWhilePlaying(QStringLiteral("lumbrel.engine.debug=true"));
+    EXPECT_TRUE(told.contains("lumbrel.engine: video output ")) << told.left(400).toStdString();
+    EXPECT_FALSE(told.contains("ALSA lib")) << told.left(400).toStdString();
 }
 
 } // namespace

@@ -146,7 +146,7 @@ TEST(KeyboardOnX, EnterClicksTheFocusedButtonAndArrowsFromThereSteerTheDiscMenu)
     play->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(pressKeys({QStringLiteral("Return")}));
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->engineState().inMenu(); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu(); }, kStepTimeoutMs));
 
     // Down on the button moves the disc's highlight, not the focus.
     KeySeen downSeen(*play, Qt::Key_Down);

@@ -48,14 +48,14 @@ TEST(Language, TheAudioOfTheUsersLanguagePlaysJapaneseWhereTheLocaleSaysNone)
         // asked for: the choice has settled once the title has played a while.
         const bool chosen = QTest::qWaitFor(
             [&] {
-                const EngineState &state = fixture.player->engineState();
+                const EngineState &state = fixture.state();
                 return state.inTitle() && !state.audioLanguage.isEmpty() && fixture.seconds() >= 2;
             },
             kOpenTimeoutMs);
-        const EngineState &state = fixture.player->engineState();
+        const EngineState &state = fixture.state();
         ASSERT_TRUE(chosen) << row.lang << ": phase " << static_cast<int>(state.phase) << ", title " << state.title
                             << ", audio \"" << state.audioLanguage.toStdString() << '"';
-        EXPECT_EQ(fixture.player->engineState().audioLanguage, QString::fromLatin1(row.audio)) << row.lang;
+        EXPECT_EQ(fixture.state().audioLanguage, QString::fromLatin1(row.audio)) << row.lang;
         EXPECT_TRUE(fixture.boxes.boxes.isEmpty()) << row.lang;
     }
 }

@@ -234,7 +234,7 @@ TEST(PictureAndTime, BlackAfterStopAndAtTheDiscsEnd)
         fixture.click(0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !black(fixture); }, kOpenTimeoutMs));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return fixture.player->engineState().phase == EngineState::Phase::Stopped; }, 20000));
+            [&] { return fixture.state().phase == EngineState::Phase::Stopped; }, 20000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return black(fixture); }, kStepTimeoutMs)) << "at the end";
         EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
     }

@@ -64,7 +64,7 @@ TEST(StatusLineOnEngine, PauseHoldsTheTime)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= 1; }, kStepTimeoutMs));
     fixture.click(1);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return fixture.player->engineState().phase == EngineState::Phase::Paused; }, kStepTimeoutMs));
+        [&] { return fixture.state().phase == EngineState::Phase::Paused; }, kStepTimeoutMs));
     const int reports = fixture.timeReports;
     const QString shown = fixture.status();
     // Twenty ticks of the window's timer: two seconds in which playback would have reported.

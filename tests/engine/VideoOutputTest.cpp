@@ -31,10 +31,10 @@ TEST(VideoOutput, ASoftwareDisplayGetsTheX11OutputAndTheSettingSwitchesIt)
         EngineFixture fixture;
         fixture.click(0);
         ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs)) << row.setting;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->engineState().videoOutput.isEmpty(); },
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.state().videoOutput.isEmpty(); },
                                     kStepTimeoutMs));
-        EXPECT_TRUE(row.modules.contains(fixture.player->engineState().videoOutput))
-            << (row.setting ? row.setting : "(unset)") << ": " << fixture.player->engineState().videoOutput.toStdString();
+        EXPECT_TRUE(row.modules.contains(fixture.state().videoOutput))
+            << (row.setting ? row.setting : "(unset)") << ": " << fixture.state().videoOutput.toStdString();
     }
 }
 
@@ -84,7 +84,7 @@ TEST(VideoOutput, FullScreenPictureKeepsTheDiscsShapeWithTheX11Output)
     }, kStepTimeoutMs);
     EXPECT_TRUE(shaped) << "painted " << painted.x() << "," << painted.y() << " " << painted.width() << " x "
                         << painted.height() << " on a " << screen.width() << " x " << screen.height() << " screen";
-    EXPECT_EQ(fixture.player->engineState().videoOutput.left(4), QStringLiteral("xcb_"));
+    EXPECT_EQ(fixture.state().videoOutput.left(4), QStringLiteral("xcb_"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "engine/DiscInfo.h"
+#include "engine/DiscReader.h"
 #include "engine/DiscLocator.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@ const QString kDiscs = QStringLiteral(LUMBREL_TEST_DISCS);
 TEST(DiscInfo, TellsThePicturesShapeOfMenusAndTitles)
 {
     QString error;
-    const std::optional<DiscInfo> wide = DiscInfo::read(kDiscs + "/wide", &error);
+    const std::optional<DiscInfo> wide = DiscReader::read(kDiscs + "/wide", &error);
     ASSERT_TRUE(wide.has_value()) << error.toStdString();
     EXPECT_TRUE(wide->isWide(1, 0));
     EXPECT_TRUE(wide->isWide(0, 0));
@@ -30,7 +30,7 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
 {
     for (const QString &path : {kDiscs + "/folder", kDiscs + "/folder/VIDEO_TS", kDiscs + "/lumbrel-demo.iso"}) {
         QString error;
-        const std::optional<DiscInfo> info = DiscInfo::read(path, &error);
+        const std::optional<DiscInfo> info = DiscReader::read(path, &error);
         ASSERT_TRUE(info.has_value()) << path.toStdString() << ": " << error.toStdString();
         ASSERT_EQ(info->titles.size(), 1);
         EXPECT_EQ(info->chapterCount(1), 4);
@@ -59,7 +59,7 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
 TEST(DiscInfo, ReadsTheLanguageOfEachAudioStream)
 {
     QString error;
-    const std::optional<DiscInfo> info = DiscInfo::read(kDiscs + "/languages", &error);
+    const std::optional<DiscInfo> info = DiscReader::read(kDiscs + "/languages", &error);
     ASSERT_TRUE(info.has_value()) << error.toStdString();
     EXPECT_EQ(info->audioLanguage(1, 0), QStringLiteral("en"));
     EXPECT_EQ(info->audioLanguage(1, 1), QStringLiteral("ja"));
@@ -71,7 +71,7 @@ TEST(DiscInfo, DamagedOrMissingDiscFailsWithAReason)
 {
     for (const QString &path : {kDiscs + "/damaged", kDiscs + "/no-such-disc"}) {
         QString error;
-        EXPECT_FALSE(DiscInfo::read(path, &error).has_value()) << path.toStdString();
+        EXPECT_FALSE(DiscReader::read(path, &error).has_value()) << path.toStdString();
         EXPECT_FALSE(error.isEmpty()) << path.toStdString();
     }
 }
@@ -97,11 +97,11 @@ TEST(DiscInfo, TellsScrambledSectorsByTheirPesFlags)
         sector[16] = 1;
         sector[17] = row.stream;
         sector[20] = row.flags;
-        EXPECT_EQ(DiscInfo::sectorIsScrambled(sector.data()), row.scrambled) << int(row.stream);
+        EXPECT_EQ(DiscReader::sectorIsScrambled(sector.data()), row.scrambled) << int(row.stream);
     }
     std::array<unsigned char, 2048> noPack{};
     noPack[20] = 0x30;
-    EXPECT_FALSE(DiscInfo::sectorIsScrambled(noPack.data()));
+    EXPECT_FALSE(DiscReader::sectorIsScrambled(noPack.data()));
 }
 
 TEST(DiscLocator, ReadsDriveNamesAndMountPoints)

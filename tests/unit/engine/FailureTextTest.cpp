@@ -44,11 +44,6 @@ TEST(FailureText, BoxesCarryTheDetailOnlyWhereItAddsSomething)
     // A detail already in Japanese (the disc reader's) passes unchanged.
     const QString reader = QStringLiteral("ナビゲーション情報 VIDEO_TS.IFO が壊れています（ファイル VIDEO_TS.BUP が見つかりません。）");
     EXPECT_TRUE(FailureText::unreadable(reader).endsWith(reader));
-
-    const QString crashed = FailureText::engineEnded(true, 6);
-    EXPECT_FALSE(crashed.contains(QStringLiteral("詳細")));
-    EXPECT_FALSE(crashed.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}")))) << crashed.toStdString();
-    EXPECT_TRUE(FailureText::engineEnded(false, 1).endsWith(QStringLiteral("詳細: 終了コード 1")));
 }
 
 } // namespace

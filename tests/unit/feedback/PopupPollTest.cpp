@@ -140,4 +140,19 @@ TEST(PopupPoll, UnknownCursorCountsAsTheScreensOrigin)
     EXPECT_EQ(fixture.menusShown, 1);
 }
 
+TEST(PopupPoll, AClosedWindowIsNotMadeAgainByThePoll)
+{
+    // Closing the window takes its native window away; the ticks that come
+    // on the program's way out must not bring it back.
+    PollFixture fixture;
+    fixture.kernel.foreground = fixture.formHandle();
+    fixture.kernel.buttonState = kDownNow;
+    fixture.form.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.form.internalWinId() == 0; }, 5000));
+    fixture.kernel.foreground = 0;
+    fixture.poll.PopupPoll_Tick();
+    EXPECT_EQ(fixture.form.internalWinId(), 0u);
+    EXPECT_EQ(fixture.menusShown, 0);
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 #include "window/AppInfo.h"
 #include "window/CommandLine.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -74,6 +76,18 @@ TEST(CommandLine, VersionStartsWithTheProgramsVersion)
     const QString version = CommandLine::versionText();
     EXPECT_TRUE(version.startsWith(QStringLiteral("Lumbrel ") + AppInfo::fileVersion() + QLatin1Char('\n'))) << version.toStdString();
     EXPECT_TRUE(version.contains(QStringLiteral("GPL version 3 or later")));
+}
+
+TEST(CommandLine, TakesPathsAndFileUrisFromTheCommandLine)
+{
+    EXPECT_EQ(CommandLine::pathFromArgument(QStringLiteral("/dev/sr0")), QStringLiteral("/dev/sr0"));
+    EXPECT_EQ(CommandLine::pathFromArgument(QStringLiteral("file:///media/My%20Disc")), QStringLiteral("/media/My Disc"));
+    EXPECT_EQ(CommandLine::pathFromArgument(QStringLiteral("file://localhost/tmp/x%23y.iso")),
+              QStringLiteral("/tmp/x#y.iso"));
+    EXPECT_EQ(CommandLine::pathFromArgument(QStringLiteral("disc.iso")), QDir::current().absoluteFilePath("disc.iso"));
+    EXPECT_FALSE(CommandLine::pathFromArgument(QStringLiteral("http://example.org/disc.iso")).has_value());
+    EXPECT_FALSE(CommandLine::pathFromArgument(QStringLiteral("file://otherhost/disc.iso")).has_value());
+    EXPECT_FALSE(CommandLine::pathFromArgument(QString()).has_value());
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/EngineProtocol.h"
-#include "engine/EngineState.h"
-#include "engine/MenuNavigation.h"
+#include "protocol/EngineProtocol.h"
+#include "protocol/EngineState.h"
+#include "protocol/MenuNavigation.h"
 
 #include <QObject>
 
-// Where the DVD engine runs, as the picture's side sees it: commands go in and
-// return at once; what the disc does comes back as signals on the window's
-// thread. The engine can live in a helper process, so that a disc that crashes
-// libVLC takes only the helper down, or on a thread of the window's own.
+// The DVD engine as the window's process sees it: commands go in and return at
+// once; what the disc does comes back as signals on the window's thread. The
+// engine lives in a helper process, so that a disc that crashes libVLC takes
+// only the helper down; tests put a stand-in of their own here.
 class EngineHost : public QObject
 {
     Q_OBJECT
@@ -33,8 +33,7 @@ public:
     void stop() { send({.kind = Kind::Stop}); }
     void playForwards(double speed) { send({.kind = Kind::PlayForwards, .speed = speed}); }
     void playBackwards(double speed) { send({.kind = Kind::PlayBackwards, .speed = speed}); }
-    void nextChapter() { send({.kind = Kind::NextChapter}); }
-    void previousChapter() { send({.kind = Kind::PreviousChapter}); }
+    void playChapter(int chapter) { send({.kind = Kind::PlayChapter, .chapter = chapter}); }
     void showRootMenu() { send({.kind = Kind::ShowRootMenu}); }
     void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
     void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
@@ -43,6 +42,10 @@ signals:
     void stateChanged(const EngineState &state);
     void timeReported(qint32 timeCode, int title, int chapter);
     void failed(const QString &description);
+    // The disc would not make the last jump; it plays on where it is.
+    void refused(EngineProtocol::Refusal refusal);
+    // There is no engine: the helper would not start, or libVLC in it.
+    void unavailable();
 
 protected:
     // Hands a command to the engine, wherever it runs.

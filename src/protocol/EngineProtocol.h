@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EngineState.h"
-#include "engine/MenuNavigation.h"
+#include "protocol/EngineState.h"
+#include "protocol/MenuNavigation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,11 +19,16 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 4;
+inline constexpr quint32 kVersion = 5;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
 inline constexpr int kExitOtherVersion = 4;
+
+// The fastest a disc may be played either way; the window refuses anything
+// beyond it before asking, and the engine takes nothing beyond it.
+inline constexpr double kMaximumSpeed = 64.0;
+[[nodiscard]] bool isValidSpeed(double speed);
 
 // Something the window asks of the engine.
 struct Command {
@@ -36,8 +41,7 @@ struct Command {
         Stop,
         PlayForwards,   // speed
         PlayBackwards,  // speed
-        NextChapter,
-        PreviousChapter,
+        PlayChapter,    // chapter, of the title playing
         ShowRootMenu,
         ShowTitleMenu,
         Navigate,       // direction
@@ -52,8 +56,12 @@ struct Command {
     quint32 window = 0;
     QString path{};
     double speed = 1.0;
+    int chapter = 0; // counted from 0
     MenuNavigation direction = MenuNavigation::Activate;
 };
+
+// Why the disc would not go where the window asked.
+enum class Refusal : quint8 { Chapter, RootMenu, TitleMenu };
 
 // The playing time of a title, once per second shown.
 struct TimeReport {
@@ -68,8 +76,10 @@ struct Event {
         Hello,  // the answer to the window's Hello: the helper's version
         State,  // state
         Time,   // time
-        Failed, // description, for the user
-        Pong,   // the helper is alive and its main thread free
+        Failed,      // description, for the user
+        Refused,     // refusal: the disc would not make the last jump; it plays on
+        Unavailable, // libVLC would not start in the helper
+        Pong,        // the helper is alive and its main thread free
     };
     static constexpr Kind kLastKind = Kind::Pong;
 
@@ -78,6 +88,7 @@ struct Event {
     EngineState state{};
     TimeReport time{};
     QString description{};
+    Refusal refusal = Refusal::Chapter;
 };
 
 // What a decoder makes of a frame: the message, or why there is none.

@@ -4,10 +4,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
-// What the disc's navigation data says, read once when the disc is opened:
-// its titles and chapters and which menus it has.
+// What the disc's navigation data says, read by the engine once when the disc
+// is opened and sent to the window with its state: its titles and chapters and
+// which menus it has.
 struct DiscInfo {
     struct Title {
         int chapters = 0;
@@ -21,7 +21,7 @@ struct DiscInfo {
         bool hasRootMenu = false;
         int framesPerSecond = 30;
         // Its titles' audio streams in order, by language code ("ja"); empty where not given.
-        QStringList audioLanguages;
+        QStringList audioLanguages{};
         // The pictures' shape: 16:9 when wide, else 4:3.
         bool menusWide = false;
         bool titlesWide = false;
@@ -47,15 +47,4 @@ struct DiscInfo {
     // menus (title 0) those of a title set, or the disc's own for set 0 (or
     // the first set's, when the disc has none of its own).
     [[nodiscard]] bool isWide(int title, int menusOfTitleSet) const;
-
-    // Reads the disc at a path (a drive, an image or a folder). On failure,
-    // error holds what the reader said about it.
-    [[nodiscard]] static std::optional<DiscInfo> read(const QString &path, QString *error);
-
-    // Whether a 2048-byte sector of a video object carries scrambled data.
-    [[nodiscard]] static bool sectorIsScrambled(const unsigned char *sector);
-    // Whether this system can decrypt CSS (libdvdcss is loadable).
-    [[nodiscard]] static bool canDecrypt();
-    // Whether the drive reports the disc in it as CSS-protected.
-    [[nodiscard]] static bool driveReportsProtection(const QString &device);
 };

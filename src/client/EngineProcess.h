@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/EngineHost.h"
+#include "client/EngineHost.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -25,6 +25,10 @@ public:
     [[nodiscard]] static QString defaultProgram();
 
     void prepare() override;
+    // Ends the helper, waiting a little for it to stop the disc: the program
+    // does this on its way out, before the windows the helper draws into go.
+    // Nothing the helper says afterwards is heard.
+    void shutDown();
     // How often the helper is asked whether it is there, and how long it may
     // keep quiet before it is taken for stuck and ended.
     static constexpr int kPingIntervalMs = 1000;

@@ -1,6 +1,7 @@
-#include "player/EngineProcess.h"
+#include "client/EngineProcess.h"
 
-#include "engine/FailureText.h"
+#include "client/ClientLog.h"
+#include "client/HelperFailureText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,13 +22,18 @@ EngineProcess::EngineProcess(QString program, QStringList engineArguments, QObje
     connect(&m_process, &QProcess::finished, this, &EngineProcess::onFinished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            emit failed(FailureText::engineUnavailable());
+            emit unavailable();
     });
     m_pingTimer.setInterval(kPingIntervalMs);
     connect(&m_pingTimer, &QTimer::timeout, this, &EngineProcess::checkAnswering);
 }
 
 EngineProcess::~EngineProcess()
+{
+    shutDown();
+}
+
+void EngineProcess::shutDown()
 {
     // What the helper says while it ends reaches nobody: the window's
     // objects are going.
@@ -39,11 +45,11 @@ EngineProcess::~EngineProcess()
     // End of input tells the helper to stop the disc and quit.
     m_process.closeWriteChannel();
     if (!m_process.waitForFinished(kShutdownWaitMs)) {
-        qWarning("lumbrel: the engine helper did not end within %d ms; ending it", kShutdownWaitMs);
+        qCWarning(lcClient, "the engine helper did not end within %d ms; ending it", kShutdownWaitMs);
         m_process.kill();
         m_process.waitForFinished(kShutdownWaitMs);
     } else if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
-        qWarning("lumbrel: the engine helper ended badly (%s)",
+        qCWarning(lcClient, "the engine helper ended badly (%s)",
                  qPrintable(m_process.exitStatus() == QProcess::NormalExit ? QString::number(m_process.exitCode())
                                                                             : m_process.errorString()));
     }
@@ -92,9 +98,9 @@ void EngineProcess::checkAnswering()
         // meanwhile counts, when it is already there to read.
         m_process.waitForReadyRead(0);
         if (m_lastHeard.elapsed() > kUnansweredLimitMs) {
-            qWarning("lumbrel: the engine helper has not answered for %lld ms; ending it",
+            qCWarning(lcClient, "the engine helper has not answered for %lld ms; ending it",
                      static_cast<long long>(m_lastHeard.elapsed()));
-            return abandon(FailureText::engineNotAnswering());
+            return abandon(HelperFailureText::engineNotAnswering());
         }
     }
     write({.kind = Command::Kind::Ping});
@@ -136,27 +142,27 @@ void EngineProcess::readEvents()
             break;
         const EngineProtocol::Decoded<Event> decoded = EngineProtocol::decodeEvent(*frame);
         if (!decoded.message) {
-            qWarning("lumbrel: the engine helper sent what cannot be decoded (%s)", qPrintable(decoded.error));
-            return abandon(FailureText::engineProtocolError());
+            qCWarning(lcClient, "the engine helper sent what cannot be decoded (%s)", qPrintable(decoded.error));
+            return abandon(HelperFailureText::engineProtocolError());
         }
         handle(*decoded.message);
     }
     if (m_reader.failed() && !m_abandoned)
-        abandon(FailureText::engineProtocolError());
+        abandon(HelperFailureText::engineProtocolError());
 }
 
 void EngineProcess::handle(const Event &event)
 {
     if (!m_greeted && event.kind != Event::Kind::Hello) {
-        qWarning("lumbrel: the engine helper did not greet first");
-        return abandon(FailureText::engineProtocolError());
+        qCWarning(lcClient, "the engine helper did not greet first");
+        return abandon(HelperFailureText::engineProtocolError());
     }
     switch (event.kind) {
     case Event::Kind::Hello:
         if (event.version != EngineProtocol::kVersion) {
-            qWarning("lumbrel: the engine helper speaks protocol version %u, this window %u", event.version,
-                     EngineProtocol::kVersion);
-            return abandon(FailureText::engineOtherVersion());
+            qCWarning(lcClient, "the engine helper speaks protocol version %u, this window %u", event.version,
+                      EngineProtocol::kVersion);
+            return abandon(HelperFailureText::engineOtherVersion());
         }
         m_greeted = true;
         break;
@@ -168,6 +174,12 @@ void EngineProcess::handle(const Event &event)
         break;
     case Event::Kind::Failed:
         emit failed(event.description);
+        break;
+    case Event::Kind::Refused:
+        emit refused(event.refusal);
+        break;
+    case Event::Kind::Unavailable:
+        emit unavailable();
         break;
     case Event::Kind::Pong:
         break;
@@ -201,9 +213,9 @@ void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     // The helper went away in the middle of things: the disc is stopped, and
     // the user is told why.
     if (status == QProcess::NormalExit && exitCode == EngineProtocol::kExitOtherVersion)
-        emit failed(FailureText::engineOtherVersion());
+        emit failed(HelperFailureText::engineOtherVersion());
     else if (status == QProcess::NormalExit && exitCode == EngineProtocol::kExitProtocolError)
-        emit failed(FailureText::engineProtocolError());
+        emit failed(HelperFailureText::engineProtocolError());
     else
-        emit failed(FailureText::engineEnded(status == QProcess::CrashExit, exitCode));
+        emit failed(HelperFailureText::engineEnded(status == QProcess::CrashExit, exitCode));
 }

@@ -1,4 +1,4 @@
-#include "engine/EngineProtocol.h"
+#include "protocol/EngineProtocol.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -15,7 +15,6 @@ constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 constexpr int kMaximumTitles = 99;
 constexpr int kMaximumChapters = 999;
 constexpr int kMaximumEngineArguments = 64;
-constexpr double kMaximumSpeed = 64.0;
 constexpr qsizetype kMaximumName = 64;
 constexpr int kMaximumVolumeName = 128;
 constexpr int kMaximumLanguageCode = 8;
@@ -110,11 +109,6 @@ QByteArray framed(Write write)
     return frame(message);
 }
 
-bool isValidSpeed(double speed)
-{
-    return std::isfinite(speed) && speed > 0.0 && speed <= kMaximumSpeed;
-}
-
 void writeDisc(QDataStream &stream, const DiscInfo &disc)
 {
     stream << static_cast<quint32>(disc.titles.size());
@@ -189,7 +183,7 @@ EngineState readState(MessageReader &reader)
     state.title = reader.readInt(-1, kMaximumTitles, "title");
     state.chapter = reader.readInt(-1, kMaximumChapters, "chapter");
     state.rate = reader.read<double>();
-    if (!std::isfinite(state.rate) || std::fabs(state.rate) > kMaximumSpeed)
+    if (!std::isfinite(state.rate) || std::fabs(state.rate) > EngineProtocol::kMaximumSpeed)
         reader.reject(QStringLiteral("rate out of range"));
     state.rewinding = reader.read<bool>();
     state.titleSet = reader.readInt(0, kMaximumTitles, "title set");
@@ -209,6 +203,11 @@ EngineState readState(MessageReader &reader)
 } // namespace
 
 namespace EngineProtocol {
+
+bool isValidSpeed(double speed)
+{
+    return std::isfinite(speed) && speed > 0.0 && speed <= kMaximumSpeed;
+}
 
 QByteArray encode(const Command &command)
 {
@@ -232,11 +231,12 @@ QByteArray encode(const Command &command)
         case Command::Kind::Navigate:
             stream << static_cast<quint8>(command.direction);
             break;
+        case Command::Kind::PlayChapter:
+            stream << static_cast<qint32>(command.chapter);
+            break;
         case Command::Kind::Resume:
         case Command::Kind::Pause:
         case Command::Kind::Stop:
-        case Command::Kind::NextChapter:
-        case Command::Kind::PreviousChapter:
         case Command::Kind::ShowRootMenu:
         case Command::Kind::ShowTitleMenu:
         case Command::Kind::Ping:
@@ -280,11 +280,12 @@ Decoded<Command> decodeCommand(const QByteArray &bytes)
     case Command::Kind::Navigate:
         command.direction = reader.readKind(MenuNavigation::Activate, "direction");
         break;
+    case Command::Kind::PlayChapter:
+        command.chapter = reader.readInt(0, kMaximumChapters - 1, "chapter");
+        break;
     case Command::Kind::Resume:
     case Command::Kind::Pause:
     case Command::Kind::Stop:
-    case Command::Kind::NextChapter:
-    case Command::Kind::PreviousChapter:
     case Command::Kind::ShowRootMenu:
     case Command::Kind::ShowTitleMenu:
     case Command::Kind::Ping:
@@ -311,6 +312,10 @@ QByteArray encode(const Event &event)
         case Event::Kind::Failed:
             stream << event.description;
             break;
+        case Event::Kind::Refused:
+            stream << static_cast<quint8>(event.refusal);
+            break;
+        case Event::Kind::Unavailable:
         case Event::Kind::Pong:
             break;
         }
@@ -341,6 +346,10 @@ Decoded<Event> decodeEvent(const QByteArray &bytes)
     case Event::Kind::Failed:
         event.description = reader.read<QString>();
         break;
+    case Event::Kind::Refused:
+        event.refusal = reader.readKind(Refusal::TitleMenu, "refusal");
+        break;
+    case Event::Kind::Unavailable:
     case Event::Kind::Pong:
         break;
     }

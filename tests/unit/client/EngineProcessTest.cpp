@@ -1,14 +1,16 @@
 #include "QtPrinters.h"
 
-#include "engine/EngineProtocol.h"
-#include "engine/FailureText.h"
-#include "player/EngineProcess.h"
+#include "protocol/EngineProtocol.h"
+#include "client/HelperFailureText.h"
+#include "client/EngineProcess.h"
 
 #include <QFile>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -38,15 +40,15 @@ TEST(EngineProcess, RefusesAHelperOfAnotherVersionOrOneThatSpeaksNonsenseAndCarr
     };
     const Row rows[] = {
         // A greeting of version 999: length 5, kind 0, the version.
-        {"another version", QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\003\\347"), FailureText::engineOtherVersion()},
+        {"another version", QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\003\\347"), HelperFailureText::engineOtherVersion()},
         // A greeting of this version, then an event of a kind no build has.
         {"an unknown event",
          QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\000\\%1\\000\\000\\000\\001\\177")
              .arg(EngineProtocol::kVersion, 3, 8, QLatin1Char('0')),
-         FailureText::engineProtocolError()},
+         HelperFailureText::engineProtocolError()},
         // Time before any greeting.
         {"no greeting", QStringLiteral("\\000\\000\\000\\015\\002\\000\\000\\000\\000\\000\\000\\000\\001\\000\\000\\000\\000"),
-         FailureText::engineProtocolError()},
+         HelperFailureText::engineProtocolError()},
     };
     for (const Row &row : rows) {
         EngineProcess engine(fakeHelper(dir, QString::fromLatin1(row.what).replace(' ', '-'), row.says), {});
@@ -97,7 +99,7 @@ TEST(EngineProcess, AHelperThatStopsAnsweringIsEndedAndReportedAndTheNextDiscSta
     engine.open(QString());
     ASSERT_TRUE(failures.wait(EngineProcess::kUnansweredLimitMs + 5000));
     EXPECT_GE(clock.elapsed(), EngineProcess::kUnansweredLimitMs);
-    EXPECT_EQ(failures.takeFirst().at(0).toString(), FailureText::engineNotAnswering());
+    EXPECT_EQ(failures.takeFirst().at(0).toString(), HelperFailureText::engineNotAnswering());
     ASSERT_FALSE(states.isEmpty());
     EXPECT_EQ(states.last().at(0).value<EngineState>().phase, EngineState::Phase::Stopped);
     EXPECT_EQ(startCount(), 1);
@@ -123,8 +125,8 @@ TEST(EngineProcess, AHelperThatEndsIsReportedInJapanese)
         QString expected;
     };
     const Row rows[] = {
-        {"crash", "kill -ABRT $$", FailureText::engineEnded(true, 6)},
-        {"exit", "exit 1", FailureText::engineEnded(false, 1)},
+        {"crash", "kill -ABRT $$", HelperFailureText::engineEnded(true, 6)},
+        {"exit", "exit 1", HelperFailureText::engineEnded(false, 1)},
     };
     for (const Row &row : rows) {
         const QString path = dir.filePath(QString::fromLatin1(row.what));
@@ -140,6 +142,14 @@ TEST(EngineProcess, AHelperThatEndsIsReportedInJapanese)
         ASSERT_TRUE(failures.wait(5000)) << row.what;
         EXPECT_EQ(failures.takeFirst().at(0).toString(), row.expected) << row.what;
     }
+}
+
+TEST(HelperFailureText, AnEndedHelperIsToldInPlainJapaneseWithItsExitCodeAsTheOnlyDetail)
+{
+    const QString crashed = HelperFailureText::engineEnded(true, 6);
+    EXPECT_FALSE(crashed.contains(QStringLiteral("詳細")));
+    EXPECT_FALSE(crashed.contains(QRegularExpression(QStringLiteral("[A-Za-z]{4,}")))) << crashed.toStdString();
+    EXPECT_TRUE(HelperFailureText::engineEnded(false, 1).endsWith(QStringLiteral("詳細: 終了コード 1")));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DiscInfo.h"
+#include "protocol/DiscInfo.h"
 
 #include <QMetaType>
 

@@ -1,7 +1,7 @@
+#include "ProtocolFrames.h"
 #include "QtPrinters.h"
 
-#include "engine/EngineProtocol.h"
-#include "engine/EngineServer.h"
+#include "protocol/EngineProtocol.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -20,22 +20,6 @@ namespace {
 using EngineProtocol::Command;
 using EngineProtocol::Event;
 using EngineProtocol::FrameReader;
-
-// A frame holding whatever bytes a test writes, well formed or not.
-template <typename Write>
-QByteArray rawFrame(Write write)
-{
-    QByteArray message;
-    {
-        QDataStream stream(&message, QIODevice::WriteOnly);
-        stream.setVersion(QDataStream::Qt_6_4);
-        write(stream);
-    }
-    QByteArray frame;
-    QDataStream header(&frame, QIODevice::WriteOnly);
-    header << static_cast<quint32>(message.size());
-    return frame + message;
-}
 
 // The message bytes of the one frame in bytes.
 QByteArray unframed(const QByteArray &bytes)
@@ -79,10 +63,14 @@ TEST(EngineProtocol, EveryCommandAndEventKindDecodesAsItWasSent)
         Command command{.kind = static_cast<Command::Kind>(kind)};
         command.window = 0x2a00007;
         command.speed = 3.0;
+        command.chapter = 13;
         command.engineArguments = {QStringLiteral("--aout=adummy")};
         const auto decoded = EngineProtocol::decodeCommand(unframed(EngineProtocol::encode(command)));
         ASSERT_TRUE(decoded.message) << kind << ": " << decoded.error.toStdString();
         EXPECT_EQ(decoded.message->kind, command.kind);
+        if (command.kind == Command::Kind::PlayChapter) {
+            EXPECT_EQ(decoded.message->chapter, 13);
+        }
     }
     const auto hello = EngineProtocol::decodeCommand(unframed(EngineProtocol::encode(Command{
         .kind = Command::Kind::Hello, .engineArguments = {QStringLiteral("--aout=adummy"), QStringLiteral("--verbose=0")}})));
@@ -97,6 +85,13 @@ TEST(EngineProtocol, EveryCommandAndEventKindDecodesAsItWasSent)
     const auto failure = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::Failed, .description = "読めません"})));
     ASSERT_TRUE(failure.message);
     EXPECT_EQ(failure.message->description, QStringLiteral("読めません"));
+    for (const auto refusal : {EngineProtocol::Refusal::Chapter, EngineProtocol::Refusal::RootMenu,
+                               EngineProtocol::Refusal::TitleMenu}) {
+        const auto refused = EngineProtocol::decodeEvent(
+            unframed(EngineProtocol::encode(Event{.kind = Event::Kind::Refused, .refusal = refusal})));
+        ASSERT_TRUE(refused.message);
+        EXPECT_EQ(refused.message->refusal, refusal);
+    }
 }
 
 TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
@@ -113,6 +108,7 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"speed not a number", rawFrame([&](QDataStream &s) { s << quint8(Command::Kind::PlayForwards) << notANumber; })},
         {"negative speed", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayBackwards) << -3.0; })},
         {"direction from nowhere", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Navigate) << quint8(9); })},
+        {"chapter before the first", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayChapter) << qint32(-1); })},
         {"no window", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVideoWindow) << quint32(0); })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
         {"absurd argument count",
@@ -127,6 +123,7 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
     const Row events[] = {
         {"unknown kind", rawFrame([](QDataStream &s) { s << quint8(77); })},
         {"time of the menus", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Time) << qint32(0) << qint32(0) << qint32(0); })},
+        {"refusal from nowhere", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Refused) << quint8(9); })},
         {"phase from nowhere", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::State) << quint8(42); })},
         {"truncated state", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::State) << quint8(2) << qint32(1); })},
     };
@@ -207,71 +204,6 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     ASSERT_TRUE(empty.message);
     EXPECT_FALSE(empty.message->state.disc);
     EXPECT_FALSE(empty.message->state.picture);
-}
-
-// The helper's side over a pair of pipes, as the window would speak to it.
-struct ServerOverPipes {
-    int commands[2] = {-1, -1};
-    int events[2] = {-1, -1};
-    std::unique_ptr<EngineServer> server;
-
-    ServerOverPipes()
-    {
-        EXPECT_EQ(::pipe2(commands, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(events, O_CLOEXEC | O_NONBLOCK), 0);
-        server = std::make_unique<EngineServer>(commands[0], events[1]);
-    }
-    ~ServerOverPipes()
-    {
-        server.reset();
-        for (int fd : {commands[0], commands[1], events[0], events[1]})
-            ::close(fd);
-    }
-    void send(const QByteArray &bytes) { EXPECT_EQ(::write(commands[1], bytes.constData(), bytes.size()), bytes.size()); }
-    QList<Event> received()
-    {
-        FrameReader reader;
-        char buffer[4096];
-        ssize_t count = 0;
-        while ((count = ::read(events[0], buffer, sizeof buffer)) > 0)
-            reader.append(QByteArray(buffer, count));
-        QList<Event> list;
-        while (const auto frame = reader.next())
-            if (const auto decoded = EngineProtocol::decodeEvent(*frame); decoded.message)
-                list.append(*decoded.message);
-        return list;
-    }
-};
-
-TEST(EngineServer, AWindowOfAnotherVersionIsAnsweredAndLeft)
-{
-    ServerOverPipes pipes;
-    QSignalSpy finished(pipes.server.get(), &EngineServer::finished);
-    const Command hello{.kind = Command::Kind::Hello, .version = EngineProtocol::kVersion + 1};
-    pipes.send(EngineProtocol::encode(hello) + EngineProtocol::encode(Command{.kind = Command::Kind::Open}));
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_EQ(finished.takeFirst().at(0).toInt(), EngineProtocol::kExitOtherVersion);
-    const QList<Event> events = pipes.received();
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0].kind, Event::Kind::Hello);
-    EXPECT_EQ(events[0].version, EngineProtocol::kVersion);
-}
-
-TEST(EngineServer, AMalformedOrUngreetedCommandEndsTheHelper)
-{
-    const QByteArray rows[] = {
-        rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Navigate) << quint8(9); }),
-        EngineProtocol::encode(Command{.kind = Command::Kind::Stop}),
-        QByteArray::fromHex("7fffffff00"),
-    };
-    for (const QByteArray &bytes : rows) {
-        ServerOverPipes pipes;
-        QSignalSpy finished(pipes.server.get(), &EngineServer::finished);
-        pipes.send(bytes);
-        ASSERT_TRUE(finished.wait(5000));
-        EXPECT_EQ(finished.takeFirst().at(0).toInt(), EngineProtocol::kExitProtocolError);
-        EXPECT_TRUE(pipes.received().isEmpty());
-    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "engine/TimeCode.h"
+#include "protocol/TimeCode.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/DiscInfo.h"
+#include "engine/DiscReader.h"
 
 #include "engine/FailureText.h"
 
@@ -153,7 +153,7 @@ bool titleVideoIsScrambled(dvd_reader_t *reader, int titleSet)
     for (int sector = 0; sector < sectors; ++sector) {
         if (DVDReadBlocks(file.get(), sector, 1, buffer.data()) != 1)
             return false;
-        if (DiscInfo::sectorIsScrambled(buffer.data()))
+        if (DiscReader::sectorIsScrambled(buffer.data()))
             return true;
     }
     return false;
@@ -200,62 +200,7 @@ void readChapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet, DiscInf
 
 } // namespace
 
-bool DiscInfo::isWide(int title, int menusOfTitleSet) const
-{
-    const auto set = [this](int number) -> const TitleSet * {
-        return number >= 1 && number <= titleSets.size() ? &titleSets[number - 1] : nullptr;
-    };
-    if (title >= 1) {
-        const TitleSet *facts = set(titleSetOf(title));
-        return facts && facts->titlesWide;
-    }
-    if (const TitleSet *facts = set(menusOfTitleSet))
-        return facts->menusWide;
-    if (hasTitleMenu)
-        return titleMenuWide;
-    const TitleSet *first = set(1);
-    return first && (first->hasRootMenu ? first->menusWide : first->titlesWide);
-}
-
-const DiscInfo::Title *DiscInfo::title(int title) const
-{
-    return title >= 1 && title <= titles.size() ? &titles[title - 1] : nullptr;
-}
-
-int DiscInfo::chapterCount(int title) const
-{
-    return title >= 1 && title <= titles.size() ? titles[title - 1].chapters : 0;
-}
-
-int DiscInfo::titleSetOf(int title) const
-{
-    return title >= 1 && title <= titles.size() ? titles[title - 1].titleSet : 0;
-}
-
-bool DiscInfo::titleSetHasRootMenu(int titleSet) const
-{
-    return titleSet >= 1 && titleSet <= titleSets.size() && titleSets[titleSet - 1].hasRootMenu;
-}
-
-int DiscInfo::framesPerSecond(int titleSet) const
-{
-    return titleSet >= 1 && titleSet <= titleSets.size() ? titleSets[titleSet - 1].framesPerSecond : 30;
-}
-
-QString DiscInfo::audioLanguage(int titleSet, int stream) const
-{
-    if (titleSet < 1 || titleSet > titleSets.size())
-        return {};
-    const QStringList &languages = titleSets[titleSet - 1].audioLanguages;
-    return stream >= 0 && stream < languages.size() ? languages[stream] : QString();
-}
-
-qint64 DiscInfo::titleLengthMs(int title) const
-{
-    return title >= 1 && title <= titles.size() ? titles[title - 1].lengthMs : -1;
-}
-
-std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
+std::optional<DiscInfo> DiscReader::read(const QString &path, QString *error)
 {
     ReaderLog log;
     const dvd_logger_cb logger = {&logReaderMessage};
@@ -290,7 +235,7 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
         Ifo setInfo(ifoOpen(reader.get(), set));
         if (!setInfo || !setInfo->vtsi_mat)
             return fail(QStringLiteral("ナビゲーション情報 VTS_%1_0.IFO が壊れています").arg(set, 2, 10, QLatin1Char('0')));
-        TitleSet facts;
+        DiscInfo::TitleSet facts;
         facts.hasRootMenu = hasMenuOfType(setInfo->pgci_ut, kMenuTypeRoot);
         facts.framesPerSecond = setInfo->vtsi_mat->vts_video_attr.video_format == 1 ? 25 : 30;
         facts.menusWide = setInfo->vtsi_mat->vtsm_video_attr.display_aspect_ratio == kWideAspect;
@@ -312,7 +257,7 @@ std::optional<DiscInfo> DiscInfo::read(const QString &path, QString *error)
     return info;
 }
 
-bool DiscInfo::sectorIsScrambled(const unsigned char *sector)
+bool DiscReader::sectorIsScrambled(const unsigned char *sector)
 {
     // A pack header (00 00 01 BA) followed by a PES packet of video, audio or
     // private stream 1, whose flags byte carries PES_scrambling_control.
@@ -325,7 +270,7 @@ bool DiscInfo::sectorIsScrambled(const unsigned char *sector)
     return carriesMedia && (sector[20] & 0x30) != 0;
 }
 
-bool DiscInfo::canDecrypt()
+bool DiscReader::canDecrypt()
 {
     void *library = dlopen("libdvdcss.so.2", RTLD_LAZY | RTLD_LOCAL);
     if (!library)
@@ -334,7 +279,7 @@ bool DiscInfo::canDecrypt()
     return true;
 }
 
-bool DiscInfo::driveReportsProtection(const QString &device)
+bool DiscReader::driveReportsProtection(const QString &device)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(device).constData(), &status) != 0 || !S_ISBLK(status.st_mode))

@@ -1,0 +1,70 @@
+#include "session/CommandText.h"
+
+namespace CommandText {
+
+QString engineUnavailable()
+{
+    return QStringLiteral("再生エンジン (libVLC) を起動できません。\nVLC のプラグインがインストールされているか確かめてください。");
+}
+
+QString notPlaying()
+{
+    return QStringLiteral("ディスクを再生していません。");
+}
+
+QString chapterInMenu()
+{
+    return QStringLiteral("メニューの表示中はチャプターを移動できません。");
+}
+
+QString speedInMenu()
+{
+    return QStringLiteral("メニューの表示中は早送りや巻き戻しはできません。");
+}
+
+QString lastChapter()
+{
+    return QStringLiteral("最後のチャプターを再生しています。次のチャプターはありません。");
+}
+
+QString chapterRefused()
+{
+    return QStringLiteral("このディスクでは、そのチャプターへ移動できません。");
+}
+
+QString noRootMenu()
+{
+    return QStringLiteral("このディスクにはルートメニューがありません。");
+}
+
+QString noTitleMenu()
+{
+    return QStringLiteral("このディスクにはタイトルメニューがありません。");
+}
+
+QString titleMenuUnreachable()
+{
+    return QStringLiteral("このディスクでは、再生中のタイトルからタイトルメニューへ移れません。\n停止してから、もう一度再生してください。");
+}
+
+QString unknownMenu(qint32 menuId)
+{
+    return QStringLiteral("メニュー番号 %1 はありません。").arg(menuId);
+}
+
+QString badSpeed()
+{
+    return QStringLiteral("再生速度の指定が正しくありません。");
+}
+
+QString noChapterInMenu()
+{
+    return QStringLiteral("メニューの表示中です。チャプターはありません。");
+}
+
+QString fullScreenUnavailable()
+{
+    return QStringLiteral("フルスクリーン表示にできません。");
+}
+
+} // namespace CommandText

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Why a command cannot be carried out, for the user: plain Japanese.
+namespace CommandText {
+
+[[nodiscard]] QString engineUnavailable();
+[[nodiscard]] QString notPlaying();
+[[nodiscard]] QString chapterInMenu();
+[[nodiscard]] QString speedInMenu();
+[[nodiscard]] QString lastChapter();
+[[nodiscard]] QString chapterRefused();
+[[nodiscard]] QString noRootMenu();
+[[nodiscard]] QString noTitleMenu();
+[[nodiscard]] QString titleMenuUnreachable();
+[[nodiscard]] QString unknownMenu(qint32 menuId);
+[[nodiscard]] QString badSpeed();
+[[nodiscard]] QString noChapterInMenu();
+[[nodiscard]] QString fullScreenUnavailable();
+
+} // namespace CommandText

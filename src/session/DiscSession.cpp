@@ -1,0 +1,241 @@
+#include "session/DiscSession.h"
+
+#include "client/EngineHost.h"
+#include "session/CommandText.h"
+#include "session/DvdError.h"
+#include "session/DvdMenuId.h"
+
+#include <algorithm>
+
+namespace {
+
+using Phase = EngineState::Phase;
+
+} // namespace
+
+DiscSession::DiscSession(EngineHost &host, QString discPath, QObject *parent)
+    : QObject(parent), m_host(host), m_discPath(std::move(discPath))
+{
+    qRegisterMetaType<EngineState>();
+    connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
+    connect(&m_host, &EngineHost::timeReported, this,
+            [this](qint32 timeCode, int title, int /*chapter*/) { onTimeReported(timeCode, title); });
+    connect(&m_host, &EngineHost::failed, this, &DiscSession::failed);
+    connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
+    connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
+}
+
+DiscSession::~DiscSession()
+{
+    disconnect(&m_host, nullptr, this, nullptr);
+}
+
+std::optional<QString> DiscSession::refusal(Command command) const
+{
+    const bool disc = m_state.hasDisc();
+    switch (command) {
+    case Command::Play:
+    case Command::Stop:
+        return std::nullopt;
+    case Command::Pause:
+        if (m_state.phase == Phase::Paused || m_state.phase == Phase::Playing || m_state.phase == Phase::Opening)
+            return std::nullopt;
+        return CommandText::notPlaying();
+    case Command::NextChapter:
+        if (!disc)
+            return CommandText::notPlaying();
+        if (!m_state.inTitle())
+            return CommandText::chapterInMenu();
+        if (m_state.disc && m_state.chapter + 1 >= m_state.disc->chapterCount(m_state.title))
+            return CommandText::lastChapter();
+        return std::nullopt;
+    case Command::PreviousChapter:
+        if (!disc)
+            return CommandText::notPlaying();
+        if (!m_state.inTitle())
+            return CommandText::chapterInMenu();
+        return std::nullopt;
+    case Command::FastForward:
+    case Command::Rewind:
+        if (!disc)
+            return CommandText::notPlaying();
+        if (!m_state.inTitle())
+            return CommandText::speedInMenu();
+        return std::nullopt;
+    case Command::RootMenu:
+        if (!disc)
+            return CommandText::notPlaying();
+        if (!m_state.disc || !m_state.disc->titleSetHasRootMenu(menuTitleSet()))
+            return CommandText::noRootMenu();
+        return std::nullopt;
+    case Command::TitleMenu:
+        if (!disc)
+            return CommandText::notPlaying();
+        if (!m_state.disc || !m_state.disc->hasTitleMenu)
+            return CommandText::noTitleMenu();
+        // From a title, libVLC reaches the menus only by way of the root menu.
+        if (m_state.inTitle() && !m_state.disc->titleSetHasRootMenu(menuTitleSet()))
+            return CommandText::titleMenuUnreachable();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void DiscSession::require(Command command) const
+{
+    if (const std::optional<QString> why = refusal(command))
+        throw DvdError(*why);
+}
+
+int DiscSession::menuTitleSet() const
+{
+    // The root menu belongs to the title set in use; before any title has
+    // played, that is the first.
+    if (m_state.inTitle() && m_state.disc)
+        return m_state.disc->titleSetOf(m_state.title);
+    return std::max(m_state.titleSet, 1);
+}
+
+void DiscSession::prepare()
+{
+    m_host.prepare();
+}
+
+void DiscSession::setVideoWindow(quint32 window)
+{
+    m_host.setVideoWindow(window);
+}
+
+void DiscSession::play()
+{
+    switch (m_state.phase) {
+    case Phase::Idle:
+    case Phase::Stopped:
+        m_state.phase = Phase::Opening;
+        m_host.open(m_discPath);
+        break;
+    case Phase::Opening:
+        break;
+    case Phase::Playing:
+    case Phase::Paused:
+        m_host.resume();
+        break;
+    }
+}
+
+void DiscSession::pause()
+{
+    require(Command::Pause);
+    if (m_state.phase != Phase::Paused)
+        m_host.pause();
+}
+
+void DiscSession::stop()
+{
+    if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
+        return;
+    // Told as the engine reports it stopped: the picture goes once libVLC
+    // has ended drawing.
+    m_state.phase = Phase::Stopped;
+    m_host.stop();
+}
+
+void DiscSession::playForwards(double speed)
+{
+    if (!EngineProtocol::isValidSpeed(speed))
+        throw DvdError(CommandText::badSpeed());
+    require(Command::FastForward);
+    m_host.playForwards(speed);
+}
+
+void DiscSession::playBackwards(double speed)
+{
+    if (!EngineProtocol::isValidSpeed(speed))
+        throw DvdError(CommandText::badSpeed());
+    require(Command::Rewind);
+    m_host.playBackwards(speed);
+}
+
+void DiscSession::showMenu(qint32 menuId)
+{
+    if (menuId == static_cast<qint32>(DvdMenuId::Root)) {
+        require(Command::RootMenu);
+        m_host.showRootMenu();
+    } else if (menuId == static_cast<qint32>(DvdMenuId::Title)) {
+        require(Command::TitleMenu);
+        m_host.showTitleMenu();
+    } else {
+        throw DvdError(CommandText::unknownMenu(menuId));
+    }
+}
+
+void DiscSession::nextChapter()
+{
+    require(Command::NextChapter);
+    m_host.playChapter(m_state.chapter + 1);
+}
+
+void DiscSession::previousChapter()
+{
+    require(Command::PreviousChapter);
+    // The chapter before the one shown; on the first, its own start.
+    m_host.playChapter(std::max(m_state.chapter - 1, 0));
+}
+
+qint32 DiscSession::currentChapter() const
+{
+    if (!m_state.hasDisc())
+        throw DvdError(CommandText::notPlaying());
+    if (!m_state.inTitle() || m_state.chapter < 0)
+        throw DvdError(CommandText::noChapterInMenu());
+    return m_state.chapter + 1;
+}
+
+bool DiscSession::navigate(MenuNavigation direction)
+{
+    if (!m_state.inMenu())
+        return false;
+    m_host.navigate(direction);
+    return true;
+}
+
+void DiscSession::onEngineState(const EngineState &state)
+{
+    // A stop asked for here holds until the engine has carried it out.
+    if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
+        return;
+    m_state = state;
+    emit stateChanged();
+}
+
+void DiscSession::onTimeReported(qint32 timeCode, int title)
+{
+    if (!m_state.hasDisc() || title < 1)
+        return;
+    m_lastTimeCode = timeCode;
+    emit timeReported(timeCode);
+}
+
+void DiscSession::onRefused(EngineProtocol::Refusal refusal)
+{
+    switch (refusal) {
+    case EngineProtocol::Refusal::Chapter:
+        emit failed(CommandText::chapterRefused());
+        return;
+    case EngineProtocol::Refusal::RootMenu:
+        emit failed(CommandText::noRootMenu());
+        return;
+    case EngineProtocol::Refusal::TitleMenu:
+        emit failed(CommandText::noTitleMenu());
+        return;
+    }
+}
+
+void DiscSession::onUnavailable()
+{
+    if (m_state.phase != Phase::Stopped && m_state.phase != Phase::Idle) {
+        m_state.phase = Phase::Stopped;
+        emit stateChanged();
+    }
+    emit failed(CommandText::engineUnavailable());
+}

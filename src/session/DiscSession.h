@@ -1,0 +1,89 @@
+#pragma once
+
+#include "protocol/EngineProtocol.h"
+#include "protocol/EngineState.h"
+#include "protocol/MenuNavigation.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class EngineHost;
+
+// The disc as the window's process plays it: the engine's state as last
+// reported, and the one place that decides what a command may do now. A
+// command that cannot be carried out raises a DvdError with the text for the
+// user; one that can is handed to the engine and returns at once. Widgets,
+// the desktop's media controls and the tests all play through it.
+class DiscSession final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a viewer can ask of the disc.
+    enum class Command {
+        Play,
+        Pause,
+        Stop,
+        NextChapter,
+        PreviousChapter,
+        FastForward,
+        Rewind,
+        RootMenu,
+        TitleMenu,
+    };
+
+    // discPath: the drive, image or folder to play; empty: the engine finds the disc.
+    DiscSession(EngineHost &host, QString discPath, QObject *parent = nullptr);
+    ~DiscSession() override;
+
+    [[nodiscard]] const EngineState &state() const { return m_state; }
+    // The last time reported of the title playing, packed as TimeCode packs it.
+    [[nodiscard]] std::optional<qint32> lastTimeCode() const { return m_lastTimeCode; }
+
+    // Why a command cannot be carried out now, or nothing when it can.
+    [[nodiscard]] std::optional<QString> refusal(Command command) const;
+    [[nodiscard]] bool can(Command command) const { return !refusal(command); }
+
+    // Starts the engine ahead of the first disc; the first command starts it too.
+    void prepare();
+    // The X window the engine draws the picture into.
+    void setVideoWindow(quint32 window);
+
+    void play();
+    void pause();
+    void stop();
+    void playForwards(double speed);
+    void playBackwards(double speed);
+    // menuId: DvdMenuId's values (2 the title menu, 3 the root menu).
+    void showMenu(qint32 menuId);
+    void nextChapter();
+    void previousChapter();
+    // The chapter of the picture on the screen, from 1.
+    [[nodiscard]] qint32 currentChapter() const;
+    // Steers the disc's menu; false, and nothing done, when no menu shows.
+    bool navigate(MenuNavigation direction);
+
+signals:
+    // The engine's state has changed.
+    void stateChanged();
+    // The title's playing time, once a second shown.
+    void timeReported(qint32 timeCode);
+    // A command that was accepted has failed later; the text is for the user.
+    void failed(const QString &description);
+
+private:
+    void require(Command command) const;
+    void onEngineState(const EngineState &state);
+    void onTimeReported(qint32 timeCode, int title);
+    void onRefused(EngineProtocol::Refusal refusal);
+    void onUnavailable();
+    // The title set whose menus the root menu call shows.
+    [[nodiscard]] int menuTitleSet() const;
+
+    EngineHost &m_host;
+    QString m_discPath;
+    EngineState m_state;
+    std::optional<qint32> m_lastTimeCode;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "client/EngineHost.h"
+
+#include <QList>
+
+// An engine that records what it is asked and says what a test tells it to,
+// for the session and the desktop without libVLC or a helper.
+class FakeEngineHost final : public EngineHost
+{
+    Q_OBJECT
+
+public:
+    using EngineHost::EngineHost;
+
+    void prepare() override { ++prepared; }
+
+    // What the engine would report.
+    void report(const EngineState &state) { emit stateChanged(state); }
+    void reportTime(qint32 timeCode, int title, int chapter) { emit timeReported(timeCode, title, chapter); }
+
+    [[nodiscard]] QList<Command::Kind> kinds() const;
+
+    QList<Command> commands;
+    int prepared = 0;
+
+protected:
+    void send(const Command &command) override { commands.append(command); }
+};

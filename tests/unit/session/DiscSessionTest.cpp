@@ -1,0 +1,238 @@
+#include "FakeEngineHost.h"
+#include "QtPrinters.h"
+
+#include "session/CommandText.h"
+#include "session/DiscSession.h"
+#include "session/DvdError.h"
+#include "session/DvdMenuId.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Command = DiscSession::Command;
+using Kind = EngineHost::Command::Kind;
+using Phase = EngineState::Phase;
+
+// A disc of two titles in two title sets: title 1 has three chapters and its
+// set has a root menu; title 2 has one chapter and its set has none.
+std::shared_ptr<const DiscInfo> twoTitleDisc(bool titleMenu = true)
+{
+    DiscInfo disc;
+    disc.titles = {{.chapters = 3, .titleSet = 1}, {.chapters = 1, .titleSet = 2}};
+    disc.titleSets = {{.hasRootMenu = true}, {.hasRootMenu = false}};
+    disc.hasTitleMenu = titleMenu;
+    return std::make_shared<const DiscInfo>(disc);
+}
+
+EngineState stateOf(Phase phase, int title = -1, int chapter = -1, std::shared_ptr<const DiscInfo> disc = twoTitleDisc())
+{
+    EngineState state;
+    state.phase = phase;
+    state.title = title;
+    state.chapter = chapter;
+    state.titleSet = title >= 1 ? disc->titleSetOf(title) : 0;
+    state.disc = std::move(disc);
+    return state;
+}
+
+struct SessionFixture {
+    FakeEngineHost host;
+    DiscSession session{host, QStringLiteral("/media/disc")};
+
+    // Brings the session to a state as the engine would report it.
+    void at(const EngineState &state)
+    {
+        if (state.phase != Phase::Idle && session.state().phase == Phase::Idle) {
+            session.play();
+            host.commands.clear();
+        }
+        host.report(state);
+    }
+};
+
+TEST(DiscSession, DecidesWhatEachCommandMayDoInEveryState)
+{
+    const QString none;
+    struct Row {
+        const char *what;
+        EngineState state;
+        Command command;
+        QString refusal; // empty: allowed
+    };
+    const Row rows[] = {
+        {"idle: pause", stateOf(Phase::Idle), Command::Pause, CommandText::notPlaying()},
+        {"idle: next", stateOf(Phase::Idle), Command::NextChapter, CommandText::notPlaying()},
+        {"idle: fast forward", stateOf(Phase::Idle), Command::FastForward, CommandText::notPlaying()},
+        {"idle: root menu", stateOf(Phase::Idle), Command::RootMenu, CommandText::notPlaying()},
+        {"idle: play", stateOf(Phase::Idle), Command::Play, none},
+        {"idle: stop", stateOf(Phase::Idle), Command::Stop, none},
+        {"opening: pause", stateOf(Phase::Opening), Command::Pause, none},
+        {"opening: next", stateOf(Phase::Opening), Command::NextChapter, CommandText::notPlaying()},
+        {"menu: next", stateOf(Phase::Playing, 0), Command::NextChapter, CommandText::chapterInMenu()},
+        {"menu: previous", stateOf(Phase::Playing, 0), Command::PreviousChapter, CommandText::chapterInMenu()},
+        {"menu: rewind", stateOf(Phase::Playing, 0), Command::Rewind, CommandText::speedInMenu()},
+        {"menu: title menu", stateOf(Phase::Playing, 0), Command::TitleMenu, none},
+        {"menu: root menu", stateOf(Phase::Playing, 0), Command::RootMenu, none},
+        {"first chapter: next", stateOf(Phase::Playing, 1, 0), Command::NextChapter, none},
+        {"last chapter: next", stateOf(Phase::Playing, 1, 2), Command::NextChapter, CommandText::lastChapter()},
+        {"last chapter: previous", stateOf(Phase::Playing, 1, 2), Command::PreviousChapter, none},
+        {"paused title: next", stateOf(Phase::Paused, 1, 0), Command::NextChapter, none},
+        {"paused title: pause", stateOf(Phase::Paused, 1, 0), Command::Pause, none},
+        {"title: fast forward", stateOf(Phase::Playing, 1, 1), Command::FastForward, none},
+        {"one-chapter title: next", stateOf(Phase::Playing, 2, 0), Command::NextChapter, CommandText::lastChapter()},
+        {"set without menus: root menu", stateOf(Phase::Playing, 2, 0), Command::RootMenu, CommandText::noRootMenu()},
+        {"set without menus: title menu", stateOf(Phase::Playing, 2, 0), Command::TitleMenu,
+         CommandText::titleMenuUnreachable()},
+        {"disc without title menu", stateOf(Phase::Playing, 1, 0, twoTitleDisc(false)), Command::TitleMenu,
+         CommandText::noTitleMenu()},
+        {"stopped: pause", stateOf(Phase::Stopped, 1, 0), Command::Pause, CommandText::notPlaying()},
+        {"stopped: previous", stateOf(Phase::Stopped, 1, 0), Command::PreviousChapter, CommandText::notPlaying()},
+    };
+    for (const Row &row : rows) {
+        SessionFixture fixture;
+        fixture.at(row.state);
+        const std::optional<QString> refusal = fixture.session.refusal(row.command);
+        EXPECT_EQ(refusal.value_or(QString()), row.refusal) << row.what;
+        EXPECT_EQ(fixture.session.can(row.command), row.refusal.isEmpty()) << row.what;
+    }
+}
+
+TEST(DiscSession, ACommandRefusedRaisesItsTextAndAsksNothingOfTheEngine)
+{
+    struct Row {
+        const char *what;
+        EngineState state;
+        std::function<void(DiscSession &)> call;
+        QString text;
+    };
+    const Row rows[] = {
+        {"next in the menu", stateOf(Phase::Playing, 0), [](DiscSession &s) { s.nextChapter(); },
+         CommandText::chapterInMenu()},
+        {"next in the last chapter", stateOf(Phase::Playing, 1, 2), [](DiscSession &s) { s.nextChapter(); },
+         CommandText::lastChapter()},
+        {"pause when stopped", stateOf(Phase::Stopped), [](DiscSession &s) { s.pause(); }, CommandText::notPlaying()},
+        {"a speed of zero", stateOf(Phase::Playing, 1, 0), [](DiscSession &s) { s.playForwards(0.0); },
+         CommandText::badSpeed()},
+        {"a speed beyond any", stateOf(Phase::Playing, 1, 0), [](DiscSession &s) { s.playBackwards(1000.0); },
+         CommandText::badSpeed()},
+        {"an unknown menu", stateOf(Phase::Playing, 1, 0), [](DiscSession &s) { s.showMenu(7); },
+         CommandText::unknownMenu(7)},
+        {"the chapter in a menu", stateOf(Phase::Playing, 0), [](DiscSession &s) { (void)s.currentChapter(); },
+         CommandText::noChapterInMenu()},
+    };
+    for (const Row &row : rows) {
+        SessionFixture fixture;
+        fixture.at(row.state);
+        try {
+            row.call(fixture.session);
+            ADD_FAILURE() << row.what << ": no failure";
+        } catch (const DvdError &error) {
+            EXPECT_EQ(error.description(), row.text) << row.what;
+        }
+        EXPECT_TRUE(fixture.host.commands.isEmpty()) << row.what;
+    }
+}
+
+TEST(DiscSession, CommandsThatMayGoAskTheEngineOnce)
+{
+    SessionFixture fixture;
+    fixture.session.play();
+    fixture.session.play(); // still opening: nothing more
+    ASSERT_EQ(fixture.host.kinds(), (QList<Kind>{Kind::Open}));
+    EXPECT_EQ(fixture.host.commands[0].path, QStringLiteral("/media/disc"));
+
+    fixture.host.commands.clear();
+    fixture.host.report(stateOf(Phase::Playing, 1, 1));
+    fixture.session.nextChapter();
+    fixture.session.previousChapter();
+    fixture.session.playForwards(3.0);
+    fixture.session.showMenu(static_cast<qint32>(DvdMenuId::Root));
+    fixture.session.showMenu(static_cast<qint32>(DvdMenuId::Title));
+    fixture.session.play();
+    ASSERT_EQ(fixture.host.kinds(), (QList<Kind>{Kind::PlayChapter, Kind::PlayChapter, Kind::PlayForwards,
+                                                 Kind::ShowRootMenu, Kind::ShowTitleMenu, Kind::Resume}));
+    // The chapters next to the one shown; before the first, its own start.
+    EXPECT_EQ(fixture.host.commands[0].chapter, 2);
+    EXPECT_EQ(fixture.host.commands[1].chapter, 0);
+    EXPECT_EQ(fixture.host.commands[2].speed, 3.0);
+
+    fixture.host.commands.clear();
+    fixture.host.report(stateOf(Phase::Playing, 1, 0));
+    fixture.session.previousChapter();
+    EXPECT_EQ(fixture.host.commands.value(0).chapter, 0);
+}
+
+TEST(DiscSession, AStopHoldsUntilTheEngineHasStoppedAndTheNextPlayOpensAgain)
+{
+    SessionFixture fixture;
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    fixture.session.stop();
+    EXPECT_EQ(fixture.session.state().phase, Phase::Stopped);
+    // What the engine said before it had the stop changes nothing.
+    fixture.host.report(stateOf(Phase::Playing, 1, 1));
+    EXPECT_EQ(fixture.session.state().phase, Phase::Stopped);
+    EXPECT_FALSE(fixture.session.can(Command::NextChapter));
+    fixture.host.report(stateOf(Phase::Stopped, 1, 1));
+    fixture.session.stop(); // already stopped: nothing more
+    fixture.session.play();
+    EXPECT_EQ(fixture.host.kinds(), (QList<Kind>{Kind::Stop, Kind::Open}));
+}
+
+TEST(DiscSession, TellsTimesOfTitlesOnlyAndTheChapterOfTheState)
+{
+    SessionFixture fixture;
+    QSignalSpy times(&fixture.session, &DiscSession::timeReported);
+    fixture.at(stateOf(Phase::Playing, 0));
+    fixture.host.reportTime(0x00050000, 0, 0); // of the menus: not a title's
+    EXPECT_EQ(times.count(), 0);
+    fixture.host.report(stateOf(Phase::Playing, 1, 1));
+    fixture.host.reportTime(0x000b0000, 1, 1);
+    ASSERT_EQ(times.count(), 1);
+    EXPECT_EQ(times[0][0].toInt(), 0x000b0000);
+    EXPECT_EQ(fixture.session.lastTimeCode(), 0x000b0000);
+    EXPECT_EQ(fixture.session.currentChapter(), 2);
+}
+
+TEST(DiscSession, RefusedJumpsAndAMissingEngineAreToldInPlainWords)
+{
+    SessionFixture fixture;
+    QSignalSpy failures(&fixture.session, &DiscSession::failed);
+    QSignalSpy changes(&fixture.session, &DiscSession::stateChanged);
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    emit fixture.host.refused(EngineProtocol::Refusal::Chapter);
+    emit fixture.host.refused(EngineProtocol::Refusal::RootMenu);
+    emit fixture.host.refused(EngineProtocol::Refusal::TitleMenu);
+    ASSERT_EQ(failures.count(), 3);
+    EXPECT_EQ(failures[0][0].toString(), CommandText::chapterRefused());
+    EXPECT_EQ(failures[1][0].toString(), CommandText::noRootMenu());
+    EXPECT_EQ(failures[2][0].toString(), CommandText::noTitleMenu());
+    // A refused jump leaves the disc playing where it is.
+    EXPECT_EQ(fixture.session.state().phase, Phase::Playing);
+
+    const int before = changes.count();
+    emit fixture.host.unavailable();
+    EXPECT_EQ(failures.count(), 4);
+    EXPECT_EQ(failures[3][0].toString(), CommandText::engineUnavailable());
+    EXPECT_EQ(fixture.session.state().phase, Phase::Stopped);
+    EXPECT_EQ(changes.count(), before + 1);
+}
+
+TEST(DiscSession, MenuKeysGoToTheEngineOnlyWhileAMenuShows)
+{
+    SessionFixture fixture;
+    EXPECT_FALSE(fixture.session.navigate(MenuNavigation::Down));
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    EXPECT_FALSE(fixture.session.navigate(MenuNavigation::Down));
+    fixture.host.report(stateOf(Phase::Playing, 0));
+    EXPECT_TRUE(fixture.session.navigate(MenuNavigation::Down));
+    ASSERT_EQ(fixture.host.kinds(), (QList<Kind>{Kind::Navigate}));
+    EXPECT_EQ(fixture.host.commands[0].direction, MenuNavigation::Down);
+}
+
+} // namespace
