@@ -33,14 +33,19 @@ EngineProcess::~EngineProcess()
     shutDown();
 }
 
-void EngineProcess::shutDown()
+std::optional<int> EngineProcess::shutDown()
 {
     // What the helper says while it ends reaches nobody: the window's
     // objects are going.
     disconnect(&m_process, nullptr, this, nullptr);
     m_pingTimer.stop();
+    const auto exitCode = [this]() -> std::optional<int> {
+        if (m_process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return m_process.exitCode();
+    };
     if (m_process.state() == QProcess::NotRunning)
-        return;
+        return exitCode();
     m_stopping = true;
     // End of input tells the helper to stop the disc and quit.
     m_process.closeWriteChannel();
@@ -48,11 +53,24 @@ void EngineProcess::shutDown()
         qCWarning(lcClient, "the engine helper did not end within %d ms; ending it", kShutdownWaitMs);
         m_process.kill();
         m_process.waitForFinished(kShutdownWaitMs);
-    } else if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
-        qCWarning(lcClient, "the engine helper ended badly (%s)",
-                 qPrintable(m_process.exitStatus() == QProcess::NormalExit ? QString::number(m_process.exitCode())
-                                                                            : m_process.errorString()));
+        return std::nullopt;
     }
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+        qCWarning(lcClient, "the engine helper ended badly (%s)",
+                  qPrintable(m_process.exitStatus() == QProcess::NormalExit ? QString::number(m_process.exitCode())
+                                                                             : m_process.errorString()));
+    }
+    return exitCode();
+}
+
+bool EngineProcess::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+qint64 EngineProcess::processId() const
+{
+    return m_process.processId();
 }
 
 QString EngineProcess::defaultProgram()
