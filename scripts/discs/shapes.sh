@@ -172,33 +172,35 @@ author warning NTSC
 
 # --- angles ----------------------------------------------------------------
 # dvdauthor makes no angle blocks: the title is authored with angle 2 as a
-# cell of its own after angle 1's, and the navigation data is then made to
-# say what a multi-angle disc says of such a block (non-seamless, not
+# cell of its own after angle 1's, each of the four cells a program stream of
+# its own (so that both angles' cells begin at the same time stamps, as the
+# cells of an angle block do), and the navigation data is then made to say
+# what a multi-angle disc says of such a block (non-seamless, not
 # interleaved): the two cells an angle block, the title two angles, and the
 # title's playing time that of one angle.
-clip "$work/an-1.mpg" 0x803030 4 'Chapter 1'
-clip "$work/an-a1.mpg" 0x306030 4 'Angle 1'
-clip "$work/an-a2.mpg" 0x807020 4 'Angle 2'
-clip "$work/an-3.mpg" 0x303080 4 'Chapter 3'
-concat "$work/an-video.mpg" "$work/an-1.mpg" "$work/an-a1.mpg" "$work/an-a2.mpg" "$work/an-3.mpg"
-# Three audio streams, and two subtitle streams, each a box of its own colour
-# low in the picture (en white, de black), for the whole title.
-ff -i "$work/an-video.mpg" -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=16" \
-   -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=16" \
-   -map 0:v -map 0:a -map 1:a -map 2:a -c:v copy -c:a ac3 -b:a 96k -f dvd "$work/an-audio.mpg"
-subtitle() { # subtitle STREAM COLOUR INPUT OUTPUT
-  ff -f lavfi -i "color=c=$2:s=720x480,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*between(X,260,459)*between(Y,380,419)'" \
-     -frames:v 1 "$work/an-sub$1.png"
-  cat > "$work/an-sub$1.xml" <<XML
+# Three audio streams (ja, en, fr) and two subtitle streams, each a box of its
+# own colour low in the picture (en white, de black), in every cell.
+for box in 0:white 1:black; do
+  ff -f lavfi -i "color=c=${box#*:}:s=720x480,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*between(X,260,459)*between(Y,380,419)'" \
+     -frames:v 1 "$work/an-sub${box%%:*}.png"
+  cat > "$work/an-sub${box%%:*}.xml" <<XML
 <subpictures format="NTSC"><stream>
-  <spu start="00:00:00.50" end="00:00:15.50" image="$work/an-sub$1.png"/>
+  <spu start="00:00:00.30" end="00:00:03.90" image="$work/an-sub${box%%:*}.png"/>
 </stream></subpictures>
 XML
-  spumux -s"$1" -m dvd "$work/an-sub$1.xml" < "$3" > "$4" 2> "$work/an-sub$1.log" \
-    || { cat "$work/an-sub$1.log" >&2; exit 1; }
-}
-subtitle 0 white "$work/an-audio.mpg" "$work/an-sub0.mpg"
-subtitle 1 black "$work/an-sub0.mpg" "$work/an-title.mpg"
+done
+angle_cells=(1:0x803030:'Chapter 1' a1:0x306030:'Angle 1' a2:0x807020:'Angle 2' 3:0x303080:'Chapter 3')
+for cell in "${angle_cells[@]}"; do
+  IFS=: read -r name colour label <<<"$cell"
+  clip "$work/an-$name-v.mpg" "$colour" 4 "$label"
+  ff -i "$work/an-$name-v.mpg" -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=4" \
+     -f lavfi -i "sine=frequency=880:sample_rate=48000:duration=4" \
+     -map 0:v -map 0:a -map 1:a -map 2:a -c:v copy -c:a ac3 -b:a 96k -f dvd "$work/an-$name-a.mpg"
+  spumux -s0 -m dvd "$work/an-sub0.xml" < "$work/an-$name-a.mpg" > "$work/an-$name-s.mpg" 2> "$work/an-$name.log" \
+    || { cat "$work/an-$name.log" >&2; exit 1; }
+  spumux -s1 -m dvd "$work/an-sub1.xml" < "$work/an-$name-s.mpg" > "$work/an-$name.mpg" 2>> "$work/an-$name.log" \
+    || { cat "$work/an-$name.log" >&2; exit 1; }
+done
 cat > "$work/angles.xml" <<XML
 <dvdauthor dest="$work/angles">
   <vmgm><fpc>jump title 1;</fpc></vmgm>
@@ -208,12 +210,10 @@ cat > "$work/angles.xml" <<XML
       <audio lang="ja"/><audio lang="en"/><audio lang="fr"/>
       <subpicture lang="en"/><subpicture lang="de"/>
       <pgc>
-        <vob file="$work/an-title.mpg">
-          <cell start="0" end="4" chapter="yes"/>
-          <cell start="4" end="8" chapter="yes"/>
-          <cell start="8" end="12"/>
-          <cell start="12" chapter="yes"/>
-        </vob>
+        <vob file="$work/an-1.mpg" chapters="0"/>
+        <vob file="$work/an-a1.mpg" chapters="0"/>
+        <vob file="$work/an-a2.mpg"/>
+        <vob file="$work/an-3.mpg" chapters="0"/>
       </pgc>
     </titles>
   </titleset>
@@ -224,8 +224,8 @@ bash "$(dirname "${BASH_SOURCE[0]}")/make-angle-block.sh" "$out/angles/VIDEO_TS"
 
 # --- long ------------------------------------------------------------------
 # A minute at 352 x 240 and a low rate, 62 times over.
-ff -f lavfi -i "color=c=0x404040:s=352x240:r=30000/1001:d=60" \
-   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=60" \
+ff -f lavfi -i "color=c=0x404040:s=352x240:r=30000/1001:d=60.2" \
+   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=60.2" \
    -vf "drawtext=fontfile=$font:fontsize=28:fontcolor=white:x=(w-tw)/2:y=h/3:text='Long'" \
    -target ntsc-dvd -s 352x240 -b:v 40k -maxrate 200k -g 30 -ac 1 -c:a mp2 -b:a 32k -aspect 4:3 "$work/lo-minute.mpg"
 minutes=()

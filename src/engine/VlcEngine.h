@@ -76,6 +76,13 @@ private:
     void handleError();
     void handleVideoOutput(const QString &module);
     void handleAudioSelected();
+    // Shows the subtitles a household player would for the audio playing.
+    void chooseSubtitles();
+    // Seeks to where the title is, which starts libVLC's clock again.
+    void restartClockInTitle();
+    // Plays the disc opened last from its start (its first play), or
+    // straight from its title menu.
+    void startMedia(bool atTitleMenu);
     bool updateAudioLanguage();
     void handleVideoOutputs(int count);
     void handleNoPicture();
@@ -91,6 +98,8 @@ private:
     void clearEngineDetail();
 
     QStringList m_arguments;
+    QString m_userLanguage; // the language of the user's locale ("ja")
+    QString m_discPath;     // the disc opened last
     Vlc::Instance m_instance;
     Vlc::Player m_player;
     Vlc::Media m_media;

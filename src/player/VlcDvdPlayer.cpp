@@ -296,9 +296,6 @@ void VlcDvdPlayer::ShowMenu(qint32 menuId)
     }
     if (!disc.hasTitleMenu)
         throw DvdError(FailureText::noTitleMenu());
-    // From a title, libVLC reaches the menus only by way of the root menu.
-    if (m_state.inTitle() && !disc.titleSetHasRootMenu(titleSet))
-        throw DvdError(FailureText::titleMenuUnreachable());
     m_engine->showTitleMenu();
 }
 
