@@ -309,6 +309,8 @@ void VlcEngine::stop()
     m_pictureWatchdog->stop();
     m_stopRequested = true;
     m_titleMenuPending = false;
+    m_rootMenuPending = false;
+    m_rootMenuByTitle = false;
     m_clock.stop();
     scheduleReport();
     libvlc_media_player_stop(m_player.get());
@@ -412,6 +414,8 @@ void VlcEngine::showRootMenu()
     m_state.rate = 1.0;
     m_titleMenuPending = false;
     m_menusOfTitleSet = std::max(m_state.titleSet, 1);
+    // From the manager's menus libVLC may refuse: then the set is entered first.
+    m_rootMenuByTitle = m_state.title < 1;
     expectRefusal(FailureText::noRootMenu());
     libvlc_media_player_set_title(m_player.get(), kMenuTitle);
 }
@@ -425,6 +429,8 @@ void VlcEngine::showTitleMenu()
     m_state.rate = 1.0;
     expectRefusal(FailureText::noTitleMenu());
     m_menusOfTitleSet = 0;
+    m_rootMenuPending = false;
+    m_rootMenuByTitle = false;
     switch (DiscNavigation::titleMenuRoute(*m_state.disc, m_state.title)) {
     case DiscNavigation::TitleMenuRoute::None:
         return;
@@ -591,6 +597,11 @@ void VlcEngine::handleTitleChanged(int title)
     chooseSubtitles();
     if (chained)
         restartClockInTitle();
+    if (title >= 1 && m_rootMenuPending) {
+        m_rootMenuPending = false;
+        m_menusOfTitleSet = m_state.titleSet;
+        libvlc_media_player_set_title(m_player.get(), kMenuTitle);
+    }
     if (title == kMenuTitle && m_titleMenuPending) {
         m_titleMenuPending = false;
         libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);
@@ -755,6 +766,8 @@ void VlcEngine::fail(const QString &description)
     if (m_player) {
         m_stopRequested = true;
         m_titleMenuPending = false;
+        m_rootMenuPending = false;
+        m_rootMenuByTitle = false;
         libvlc_media_player_stop(m_player.get());
     }
     m_state.phase = EngineState::Phase::Stopped;
@@ -809,8 +822,19 @@ void VlcEngine::handleRefusedJump()
     // play on where it is.
     if (m_refusal.isEmpty() || !m_refusalClock.isValid() || m_refusalClock.elapsed() > kRefusalWindowMs)
         return;
+    if (std::exchange(m_rootMenuByTitle, false) && m_state.disc) {
+        // The root menu, refused in the manager's menus: by way of the title
+        // set's first title, whose change calls it once the set is entered.
+        if (const int title = DiscNavigation::titleEnteringSet(*m_state.disc, m_menusOfTitleSet)) {
+            m_rootMenuPending = true;
+            m_refusalClock.start();
+            libvlc_media_player_set_title(m_player.get(), title);
+            return;
+        }
+    }
     const QString description = std::exchange(m_refusal, QString());
     m_titleMenuPending = false;
+    m_rootMenuPending = false;
     emit failed(description);
 }
 

@@ -111,6 +111,8 @@ private:
     qint64 m_rewindPosition = 0;
     double m_rewindSpeed = 0.0;
     bool m_titleMenuPending = false;
+    bool m_rootMenuByTitle = false; // a refused root menu is reached by way of a title
+    bool m_rootMenuPending = false; // the root menu, once that title has begun
     int m_menusOfTitleSet = 0; // whose menus title 0 shows: a title set's, or 0 for the disc's own
     bool m_stopRequested = false;
     QString m_refusal; // what to tell the user if the disc refuses the last jump
