@@ -71,11 +71,10 @@ std::optional<QString> DiscSession::refusal(Command command) const
     case Command::TitleMenu:
         if (!disc)
             return CommandText::notPlaying();
+        // From any title: where its title set has no menus, the engine finds
+        // another way to the disc's title menu.
         if (!m_state.disc || !m_state.disc->hasTitleMenu)
             return CommandText::noTitleMenu();
-        // From a title, libVLC reaches the menus only by way of the root menu.
-        if (m_state.inTitle() && !m_state.disc->titleSetHasRootMenu(menuTitleSet()))
-            return CommandText::titleMenuUnreachable();
         return std::nullopt;
     }
     return std::nullopt;
