@@ -73,8 +73,10 @@ void FullScreenOverlay::showForAMoment()
     refresh();
     show();
     // Above the picture's window, which was put into the full-screen window
-    // after this one was made.
-    raise();
+    // after this one was made. Asked of the X window itself: Qt, which knows
+    // nothing of the picture's, takes this widget for the topmost already.
+    if (QWindow *handle = windowHandle())
+        handle->raise();
     m_hideTimer.start();
 }
 
