@@ -175,7 +175,7 @@ void FullScreenOverlay::refresh()
 void FullScreenOverlay::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(16, 16, 16));
+    painter.fillRect(rect(), QColor(16, 16, 16)); // the tests look for this ground
     painter.setPen(QColor(96, 96, 96));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.setFont(textFont());

@@ -175,7 +175,7 @@ TEST(Keyboard, ShiftF10AndTheMenuKeyOpenTheCommandMenuAtTheFocusedControl)
 
 TEST(Keyboard, EachShortcutRunsItsCommandWhereverTheFocusIs)
 {
-    const char *const focusOrder[] = {"MSWebDVD1", "picScreen", "picPlayer", "cmdPlayer_3", "cmdPlayer_0"};
+    const char *const focusOrder[] = {"MSWebDVD1", "picScreen", "picPlayer", "cmdPlayer_3", "cmdPlayer_0", "cmdPlayer_6"};
     struct Row {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -201,9 +201,8 @@ TEST(Keyboard, EachShortcutRunsItsCommandWhereverTheFocusIs)
         {Qt::Key_F, Qt::NoModifier, {"FullScreenMode", "FullScreenMode=true"}},
         {Qt::Key_F11, Qt::NoModifier, {"FullScreenMode", "FullScreenMode=true"}},
     };
-    int index = 0;
     for (const Row &row : rows) {
-        const char *focused = focusOrder[index++ % std::size(focusOrder)];
+      for (const char *focused : focusOrder) {
         const std::string what = QKeySequence(row.modifiers | row.key).toString().toStdString() + " on " + focused;
         KeyboardFixture fixture;
         auto *control = fixture.control<QWidget>(QString::fromLatin1(focused));
@@ -217,6 +216,7 @@ TEST(Keyboard, EachShortcutRunsItsCommandWhereverTheFocusIs)
         if (row.key == Qt::Key_F || row.key == Qt::Key_F11) {
             EXPECT_TRUE(fixture.item(QStringLiteral("Mnu_File_Fullscreen"))->isChecked()) << what;
         }
+      }
     }
 }
 
