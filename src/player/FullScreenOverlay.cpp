@@ -56,12 +56,8 @@ FullScreenOverlay::FullScreenOverlay(DiscSession &session, QWidget &fullScreen)
         if (isVisible())
             refresh();
     });
-    connect(&m_session, &DiscSession::volumeChanged, this, [this] {
-        if (!parentWidget()->isVisible())
-            return;
-        m_volumeChanged = true;
-        showForAMoment();
-    });
+    // Also when the desktop's media controls have set it.
+    connect(&m_session, &DiscSession::volumeChanged, this, &FullScreenOverlay::showVolume);
     m_title = m_session.state().title;
     m_chapter = m_session.state().chapter;
 }
@@ -78,6 +74,14 @@ void FullScreenOverlay::showForAMoment()
     if (QWindow *handle = windowHandle())
         handle->raise();
     m_hideTimer.start();
+}
+
+void FullScreenOverlay::showVolume()
+{
+    if (!parentWidget()->isVisible())
+        return;
+    m_volumeChanged = true;
+    showForAMoment();
 }
 
 void FullScreenOverlay::dismiss()

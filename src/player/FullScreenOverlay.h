@@ -26,6 +26,8 @@ public:
 
     // Shown for kShownMs from now; a command has been given.
     void showForAMoment();
+    // Shown with the volume, which a command has just set.
+    void showVolume();
     // Gone at once: full screen has ended.
     void dismiss();
     void onPointerMoved();

@@ -106,7 +106,7 @@ void VlcDvdPlayer::onPointerPressed(int button)
     const QPoint position = pointer->position;
 
     // The wheel turns the volume over the picture, in the window or in full
-    // screen, whichever window has the keyboard.
+    // screen, also while another program's window has the keyboard.
     if (button != kLeftButton) {
         if (pointerOnPicture(position))
             emit WheelTurned(button == kWheelAway ? 1 : -1);
@@ -403,11 +403,17 @@ int VlcDvdPlayer::Volume() const
 void VlcDvdPlayer::setVolume(int volume)
 {
     m_session.setVolume(volume);
+    // Also at either end, where the volume stays as it was.
+    if (m_fullScreenMode && m_overlay)
+        m_overlay->showVolume();
 }
 
 void VlcDvdPlayer::ChangeVolume(int steps)
 {
     m_session.changeVolume(steps);
+    // Also at either end, where the volume stays as it was.
+    if (m_fullScreenMode && m_overlay)
+        m_overlay->showVolume();
 }
 
 bool VlcDvdPlayer::Mute() const
@@ -418,6 +424,9 @@ bool VlcDvdPlayer::Mute() const
 void VlcDvdPlayer::setMute(bool mute)
 {
     m_session.setMuted(mute);
+    // Also at either end, where the volume stays as it was.
+    if (m_fullScreenMode && m_overlay)
+        m_overlay->showVolume();
 }
 
 void VlcDvdPlayer::onSessionState()
