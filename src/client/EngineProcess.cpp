@@ -101,6 +101,8 @@ void EngineProcess::start()
     write({.kind = Command::Kind::Hello, .engineArguments = m_engineArguments});
     if (m_window != 0)
         write({.kind = Command::Kind::SetVideoWindow, .window = m_window});
+    if (m_volume != EngineState::kFullVolume || m_muted)
+        write({.kind = Command::Kind::SetVolume, .volume = m_volume, .muted = m_muted});
     m_lastHeard.start();
     m_pingTimer.start();
 }
@@ -130,6 +132,10 @@ void EngineProcess::send(const Command &command)
     // told the window it draws into.
     if (command.kind == Command::Kind::SetVideoWindow)
         m_window = command.window;
+    if (command.kind == Command::Kind::SetVolume) {
+        m_volume = command.volume;
+        m_muted = command.muted;
+    }
     // A refused helper is still on its way out: the next one gets the disc.
     if (m_abandoned && m_process.state() != QProcess::NotRunning) {
         if (command.kind == Command::Kind::Open || !m_waiting.isEmpty())
@@ -209,10 +215,18 @@ void EngineProcess::abandon(const QString &description)
     // Nothing more it says is believed; the disc is stopped and the user told.
     m_abandoned = true;
     m_process.kill();
+    emit stateChanged(stoppedState());
+    emit failed(description);
+}
+
+EngineState EngineProcess::stoppedState() const
+{
     EngineState stopped;
     stopped.phase = EngineState::Phase::Stopped;
-    emit stateChanged(stopped);
-    emit failed(description);
+    // The sound stays as it was: the next helper is told it.
+    stopped.volume = m_volume;
+    stopped.muted = m_muted;
+    return stopped;
 }
 
 void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
@@ -225,9 +239,7 @@ void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
             send(command);
         return;
     }
-    EngineState stopped;
-    stopped.phase = EngineState::Phase::Stopped;
-    emit stateChanged(stopped);
+    emit stateChanged(stoppedState());
     // The helper went away in the middle of things: the disc is stopped, and
     // the user is told why.
     if (status == QProcess::NormalExit && exitCode == EngineProtocol::kExitOtherVersion)

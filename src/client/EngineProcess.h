@@ -52,6 +52,8 @@ private:
     void abandon(const QString &description);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void checkAnswering();
+    // The disc stopped, as the window takes it when the helper has gone.
+    [[nodiscard]] EngineState stoppedState() const;
 
     QString m_program;
     QStringList m_engineArguments;
@@ -61,6 +63,9 @@ private:
     QTimer m_pingTimer;
     QElapsedTimer m_lastHeard;
     quint32 m_window = 0;
+    // The sound last asked for, which a helper started again is told.
+    int m_volume = EngineState::kFullVolume;
+    bool m_muted = false;
     bool m_greeted = false;
     bool m_abandoned = false;
     bool m_stopping = false;

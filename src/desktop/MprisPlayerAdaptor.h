@@ -6,8 +6,8 @@
 
 class MprisService;
 
-// org.mpris.MediaPlayer2.Player: the playback commands and what plays. The
-// disc plays at its own pace and place: no seeking, rate or volume from here.
+// org.mpris.MediaPlayer2.Player: the playback commands, what plays and the
+// volume. The disc plays at its own pace and place: no seeking or rate from here.
 class MprisPlayerAdaptor final : public QDBusAbstractAdaptor
 {
     Q_OBJECT
@@ -33,8 +33,8 @@ public:
     [[nodiscard]] double rate() const { return 1.0; }
     void setRate(double /*rate*/) {}
     [[nodiscard]] QVariantMap metadata() const;
-    [[nodiscard]] double volume() const { return 1.0; }
-    void setVolume(double /*volume*/) {}
+    [[nodiscard]] double volume() const;
+    void setVolume(double volume);
     [[nodiscard]] qlonglong position() const;
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;

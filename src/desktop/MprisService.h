@@ -39,6 +39,8 @@ public:
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;
     [[nodiscard]] bool canPause() const;
+    // The volume as heard, 1.0 the disc's own level, 0.0 while muted.
+    [[nodiscard]] double volume() const;
 
     // What they ask; each runs one of the window's commands.
     void play();
@@ -49,6 +51,8 @@ public:
     void previous();
     void quit();
     void raise();
+    // Bounded to 0.0 to 1.0, as the window's keys and wheel are; ends a mute.
+    void setVolume(double volume);
     // Refused: the player plays the disc it was given or finds, no address.
     void openUri(const QString &uri);
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdarg>
@@ -208,7 +209,11 @@ void VlcEngine::setVideoWindow(quint32 window)
 void VlcEngine::open(const QString &requestedPath)
 {
     stopRewind();
-    m_state = EngineState{};
+    // A new disc, with the sound as it was.
+    EngineState opened;
+    opened.volume = m_state.volume;
+    opened.muted = m_state.muted;
+    m_state = opened;
     m_state.phase = EngineState::Phase::Opening;
     publish();
     if (!m_player) {
@@ -452,6 +457,30 @@ void VlcEngine::navigate(MenuNavigation direction)
     libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
 }
 
+void VlcEngine::setVolume(int volume, bool muted)
+{
+    const int bounded = std::clamp(volume, 0, EngineState::kFullVolume);
+    if (bounded == m_state.volume && muted == m_state.muted)
+        return;
+    m_state.volume = bounded;
+    m_state.muted = muted;
+    applyVolume();
+    publish();
+}
+
+void VlcEngine::applyVolume()
+{
+    // libVLC keeps a volume only while it has an audio output, which it makes
+    // afresh for each disc after a stop: the volume is given again whenever
+    // audio starts.
+    if (!m_player)
+        return;
+    const int result = libvlc_audio_set_volume(m_player.get(), m_state.volume);
+    libvlc_audio_set_mute(m_player.get(), m_state.muted ? 1 : 0);
+    qCDebug(lcEngine, "volume %d%s: %s", m_state.volume, m_state.muted ? ", muted" : "",
+            result == 0 ? "set" : "no audio output yet");
+}
+
 void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
 {
     // On one of libVLC's threads, possibly under its lock: copy what is needed
@@ -654,12 +683,15 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
     else if (phase == EngineState::Phase::Playing && m_state.phase == EngineState::Phase::Paused)
         m_clock.resume(wallClock());
     scheduleReport();
+    if (phase == EngineState::Phase::Playing)
+        applyVolume();
     m_state.phase = phase;
     publish();
 }
 
 void VlcEngine::handleAudioSelected()
 {
+    applyVolume();
     if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
         return;
     if (updateAudioLanguage()) {

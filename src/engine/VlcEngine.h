@@ -50,6 +50,9 @@ public:
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
+    // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
+    // every disc from now on.
+    void setVolume(int volume, bool muted);
 
     // How far the built rewind steps back per step, and how often.
     static constexpr int kRewindIntervalMs = 500;
@@ -92,6 +95,7 @@ private:
     void startMedia(bool atTitleMenu);
     bool updateAudioLanguage();
     void handleVideoOutputs(int count);
+    void applyVolume();
     void handleNoPicture();
     void handleRefusedJump();
     void expectRefusal(EngineProtocol::Refusal refusal);

@@ -198,13 +198,52 @@ bool DiscSession::navigate(MenuNavigation direction)
     return true;
 }
 
+void DiscSession::setVolume(int volume)
+{
+    askSound(std::clamp(volume, 0, EngineState::kFullVolume), false);
+}
+
+void DiscSession::changeVolume(int steps)
+{
+    setVolume(m_state.volume + steps * kVolumeStep);
+}
+
+void DiscSession::setMuted(bool muted)
+{
+    askSound(m_state.volume, muted);
+}
+
+void DiscSession::askSound(int volume, bool muted)
+{
+    if (volume == m_state.volume && muted == m_state.muted)
+        return;
+    m_state.volume = volume;
+    m_state.muted = muted;
+    m_soundAsked = Sound{volume, muted};
+    m_host.setVolume(volume, muted);
+    emit stateChanged();
+    emit volumeChanged();
+}
+
 void DiscSession::onEngineState(const EngineState &state)
 {
     // A stop asked for here holds until the engine has carried it out.
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
-    m_state = state;
+    EngineState next = state;
+    if (m_soundAsked) {
+        if (state.volume == m_soundAsked->volume && state.muted == m_soundAsked->muted) {
+            m_soundAsked.reset();
+        } else {
+            next.volume = m_state.volume;
+            next.muted = m_state.muted;
+        }
+    }
+    const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
+    m_state = next;
     emit stateChanged();
+    if (soundChanged)
+        emit volumeChanged();
 }
 
 void DiscSession::onTimeReported(qint32 timeCode, int title)

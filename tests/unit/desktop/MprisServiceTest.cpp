@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -138,6 +139,42 @@ TEST(MprisService, ThePositionIsTheLastTimeReportedOfTheTitle)
     EXPECT_EQ(controls.mpris().metadata().value(QStringLiteral("mpris:length")).toLongLong(), 30'000'000);
     controls.at(Phase::Playing, 0, -1);
     EXPECT_EQ(controls.mpris().positionMicroseconds(), 0);
+}
+
+TEST(MprisService, TheVolumeIsTheSessionsAsHeardAndSettingItIsBounded)
+{
+    MediaControls controls;
+    ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
+    MprisService &mpris = controls.mpris();
+    EXPECT_DOUBLE_EQ(mpris.volume(), 1.0);
+    struct Row {
+        double asked;
+        int volume; // of the session, and the engine asked for it
+        double heard;
+    };
+    const Row rows[] = {
+        {0.5, 50, 0.5}, {0.333, 33, 0.33}, {1.7, 100, 1.0}, {-0.25, 0, 0.0}, {0.0, 0, 0.0}, {0.8, 80, 0.8},
+    };
+    for (const Row &row : rows) {
+        mpris.setVolume(row.asked);
+        EXPECT_EQ(controls.session.state().volume, row.volume) << row.asked;
+        EXPECT_DOUBLE_EQ(mpris.volume(), row.heard) << row.asked;
+        EXPECT_EQ(controls.host.commands.last().kind, Kind::SetVolume) << row.asked;
+        EXPECT_EQ(controls.host.commands.last().volume, row.volume) << row.asked;
+    }
+    // Not a number: nothing changes.
+    const qsizetype asked = controls.host.commands.size();
+    mpris.setVolume(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(controls.host.commands.size(), asked);
+    EXPECT_DOUBLE_EQ(mpris.volume(), 0.8);
+
+    // Muted from the window: silence, and a volume set ends the mute.
+    controls.session.setMuted(true);
+    EXPECT_DOUBLE_EQ(mpris.volume(), 0.0);
+    mpris.setVolume(0.6);
+    EXPECT_FALSE(controls.session.state().muted);
+    EXPECT_DOUBLE_EQ(mpris.volume(), 0.6);
+    EXPECT_TRUE(controls.boxes.boxes.isEmpty());
 }
 
 } // namespace
