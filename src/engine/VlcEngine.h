@@ -13,7 +13,9 @@
 #include <atomic>
 #include <mutex>
 
+class PictureDraws;
 class QTimer;
+class RewindSteps;
 
 // libVLC playing a DVD with its menus. The engine lives on a thread of its own:
 // every libVLC call is made there, so that nothing the disc does can hold up the
@@ -48,8 +50,10 @@ public:
     void showTitleMenu();
     void navigate(MenuNavigation direction);
 
-    // How far the built rewind steps back per step, and how often.
-    static constexpr int kRewindIntervalMs = 500;
+    // The rate libVLC is held at while it is shown a rewind's steps: the
+    // first picture after a seek comes once libVLC's lead has played out at
+    // this rate.
+    static constexpr float kRewindHoldRate = 8.0f;
     // How long a disc may take from Play to a picture (a menu or a title)
     // before the user is told that it shows nothing.
     static constexpr int kPictureTimeoutMs = 8000;
@@ -72,7 +76,9 @@ private:
     [[nodiscard]] static qint64 wallClock();
     void handleTitleChanged(int title);
     void handleChapterChanged(int chapter);
-    void handlePhase(EngineState::Phase phase);
+    void handlePhase(EngineState::Phase phase, qint64 wall);
+    void handleFlush(qint64 wall);
+    void handleDrawn(qint64 wall);
     void handleError();
     void handleVideoOutput(const QString &module);
     void handleAudioSelected();
@@ -81,8 +87,10 @@ private:
     void handleNoPicture();
     void handleRefusedJump();
     void expectRefusal(const QString &description);
-    void rewindStep();
-    void stopRewind();
+    void rewindStep(qint64 targetMs);
+    void rewindReachedStart();
+    // Ends a rewind; libVLC plays on from its last step unless it stays paused.
+    void stopRewind(bool paused = false);
     void publish();
     void fail(const QString &description);
     [[nodiscard]] QString lastEngineDetail();
@@ -96,11 +104,11 @@ private:
     Vlc::Media m_media;
     quint32 m_window = 0;
     EngineState m_state;
-    QTimer *m_rewindTimer = nullptr;
+    RewindSteps *m_rewind = nullptr;
+    // The pauses the rewind asked of libVLC, whose events are its own.
+    int m_rewindPauses = 0;
     QTimer *m_pictureWatchdog = nullptr;
     bool m_pictureSeen = false; // since the disc was opened
-    qint64 m_rewindPosition = 0;
-    double m_rewindSpeed = 0.0;
     bool m_titleMenuPending = false;
     int m_menusOfTitleSet = 0; // whose menus title 0 shows: a title set's, or 0 for the disc's own
     bool m_stopRequested = false;
@@ -113,6 +121,7 @@ private:
     std::atomic<int> m_liveTitle{-1};
     // The time of the picture on the screen, reported once a second.
     PlaybackClock m_clock;
+    PictureDraws *m_draws = nullptr;
     QTimer *m_reportTimer = nullptr;
     int m_framesPerSecond = 30;
     // A title has played far enough to report its time, since the disc was opened.
