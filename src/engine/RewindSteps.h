@@ -10,7 +10,9 @@ class QTimer;
 // 0.7 s), which a step every third of a second never lets happen. Held
 // still, libVLC shows each seek's picture within a few milliseconds: so the
 // engine holds it, and seeks one second of the disc further back at even
-// intervals, as often as the speed asks (three times a second at 3x).
+// intervals, as often as the speed asks (three times a second at 3x). A seek
+// lands on the start of a video unit near the time asked (about half a
+// second long on a DVD), so the steps are as even as the disc's units allow.
 class RewindSteps : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,7 @@ public:
 
     explicit RewindSteps(QObject *parent = nullptr);
 
-    // Steps back from fromMs at speed times normal speed; the first step at once.
+    // Steps back from fromMs at speed times normal speed, a step per interval.
     void start(qint64 fromMs, double speed);
     void stop();
     [[nodiscard]] bool running() const;

@@ -4,6 +4,7 @@
 #include "engine/DiscLocator.h"
 #include "engine/DvdAddress.h"
 #include "engine/FailureText.h"
+#include "engine/PictureCover.h"
 #include "engine/PictureDraws.h"
 #include "engine/RewindSteps.h"
 #include "engine/TimeCode.h"
@@ -102,7 +103,8 @@ void VlcEngine::initialise()
         return;
     std::vector<QByteArray> storage;
     std::vector<const char *> argv;
-    for (const QString &argument : m_arguments + videoOutputArguments())
+    const VideoOutputChoice::Choice output = videoOutput();
+    for (const QString &argument : m_arguments + VideoOutputChoice::libvlcOptions(output.output))
         storage.push_back(argument.toLocal8Bit());
     for (const QByteArray &argument : storage)
         argv.push_back(argument.constData());
@@ -147,6 +149,10 @@ void VlcEngine::initialise()
     m_draws = new PictureDraws(this);
     connect(m_draws, &PictureDraws::drawn, this, &VlcEngine::handleDrawn);
     m_clock.setDrawingsWatched(m_draws->watch(m_window));
+    if (output.output == VideoOutputChoice::Output::X11) {
+        m_cover = new PictureCover(this);
+        m_cover->watch(m_window);
+    }
 
     m_pictureWatchdog = new QTimer(this);
     m_pictureWatchdog->setSingleShot(true);
@@ -154,7 +160,7 @@ void VlcEngine::initialise()
     connect(m_pictureWatchdog, &QTimer::timeout, this, &VlcEngine::handleNoPicture);
 }
 
-QStringList VlcEngine::videoOutputArguments()
+VideoOutputChoice::Choice VlcEngine::videoOutput()
 {
     using namespace VideoOutputChoice;
     const QString asked = qEnvironmentVariable("LUMBREL_VIDEO_OUTPUT");
@@ -168,7 +174,7 @@ QStringList VlcEngine::videoOutputArguments()
     // Once per engine, for bug reports.
     std::fprintf(stderr, "lumbrel-engine: video output %s: %s\n", qPrintable(name(choice.output)),
                  qPrintable(choice.reason));
-    return libvlcOptions(choice.output);
+    return choice;
 }
 
 void VlcEngine::shutdown()
@@ -201,6 +207,8 @@ void VlcEngine::setVideoWindow(quint32 window)
         libvlc_media_player_set_xwindow(m_player.get(), window);
     if (m_draws)
         m_clock.setDrawingsWatched(m_draws->watch(window));
+    if (m_cover)
+        m_cover->watch(window);
 }
 
 void VlcEngine::open(const QString &requestedPath)
@@ -338,11 +346,13 @@ void VlcEngine::playBackwards(double speed)
     const qint64 wall = wallClock();
     const std::optional<qint64> shown = m_clock.shown(wall);
     const qint64 from = shown ? *shown : libvlc_media_player_get_time(m_player.get());
+    // The rate first: a seek's picture comes once libVLC's lead has played
+    // out at the rate it was playing at when it was held.
+    libvlc_media_player_set_rate(m_player.get(), kRewindHoldRate);
     if (!m_state.rewinding && m_state.phase != EngineState::Phase::Paused) {
         ++m_rewindPauses;
         libvlc_media_player_set_pause(m_player.get(), 1);
     }
-    libvlc_media_player_set_rate(m_player.get(), kRewindHoldRate);
     m_state.phase = EngineState::Phase::Playing;
     m_state.rate = -speed;
     m_state.rewinding = true;
@@ -375,9 +385,12 @@ void VlcEngine::stopRewind(bool paused)
         return;
     m_rewind->stop();
     m_state.rewinding = false;
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    if (!paused)
+    // Paused, libVLC keeps the rate it was held at, so that the last step's
+    // picture still comes soon; Play sets it back.
+    if (!paused) {
+        libvlc_media_player_set_rate(m_player.get(), 1.0f);
         libvlc_media_player_set_pause(m_player.get(), 0);
+    }
     m_clock.endRewind(paused, wallClock());
     scheduleReport();
 }

@@ -3,6 +3,7 @@
 #include "engine/EngineState.h"
 #include "engine/PlaybackClock.h"
 #include "engine/MenuNavigation.h"
+#include "engine/VideoOutputChoice.h"
 #include "engine/VlcHandles.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <mutex>
 
+class PictureCover;
 class PictureDraws;
 class QTimer;
 class RewindSteps;
@@ -94,8 +96,8 @@ private:
     void publish();
     void fail(const QString &description);
     [[nodiscard]] QString lastEngineDetail();
-    // libVLC's options for the video output that suits the display.
-    [[nodiscard]] static QStringList videoOutputArguments();
+    // The video output that suits the display.
+    [[nodiscard]] static VideoOutputChoice::Choice videoOutput();
     void clearEngineDetail();
 
     QStringList m_arguments;
@@ -122,6 +124,7 @@ private:
     // The time of the picture on the screen, reported once a second.
     PlaybackClock m_clock;
     PictureDraws *m_draws = nullptr;
+    PictureCover *m_cover = nullptr; // with the X11 outputs only
     QTimer *m_reportTimer = nullptr;
     int m_framesPerSecond = 30;
     // A title has played far enough to report its time, since the disc was opened.

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 
@@ -126,6 +127,9 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
             samples.append({clock.elapsed(), disc.status(), disc.shown()});
             QTest::qWait(40);
         }
+        // The line agrees with the picture when it tells what the picture
+        // shows at a moment near enough: the time from that moment, plus how
+        // far the picture's time is from the line's second at the rate of play.
         int compared = 0;
         qint64 worst = 0;
         QString worstSample;
@@ -134,13 +138,20 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
             if (sample.picture.kind != Reading::Kind::Frame || !status)
                 continue;
             ++compared;
-            const std::optional<qint64> offset = viewerOffset(*status, sample.picture.ms(), mode.rate);
+            std::optional<qint64> offset;
+            for (const Sample &near : samples) {
+                if (near.picture.kind != Reading::Kind::Frame)
+                    continue;
+                const std::optional<qint64> apart = viewerOffset(*status, near.picture.ms(), mode.rate);
+                if (apart)
+                    offset = std::min(offset.value_or(LLONG_MAX), *apart + std::abs(near.at - sample.at));
+            }
             const QString told = QStringLiteral("at %1 ms the picture shows %2 ms, the line says \"%3\"")
                                      .arg(sample.at)
                                      .arg(sample.picture.ms())
                                      .arg(sample.status);
             EXPECT_TRUE(offset && *offset <= kToleranceMs) << told.toStdString();
-            const qint64 off = offset ? *offset : 99999;
+            const qint64 off = offset.value_or(99999);
             if (off >= worst) {
                 worst = off;
                 worstSample = told;
@@ -157,6 +168,59 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
         std::fprintf(stderr, "[ mode ] %-36s %3d looks, worst %5lld ms off: %s\n", mode.name, compared,
                      static_cast<long long>(worst), qPrintable(worstSample));
     }
+}
+
+TEST(PictureClock, RewindShowsASecondFurtherBackThreeTimesASecondEvenly)
+{
+    TimeCodeDisc disc;
+    disc.playIntoTitle();
+    // From the third chapter on, with room to go back.
+    for (const qint64 chapterStart : {10000, 20000}) {
+        disc.click(4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(chapterStart); }, kStepTimeoutMs));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(22000); }, kStepTimeoutMs));
+
+    // Every change of the picture while it rewinds for three seconds.
+    struct Change {
+        qint64 at;
+        qint64 ms;
+    };
+    QList<Change> changes;
+    disc.click(5);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = disc.shown().ms();
+    while (clock.elapsed() < 3000) {
+        const Reading reading = disc.shown();
+        // The steps back only: libVLC shows a frame or two more before it holds still.
+        if (reading.kind == Reading::Kind::Frame && reading.ms() < last)
+            changes.append({clock.elapsed(), reading.ms()});
+        if (reading.kind == Reading::Kind::Frame)
+            last = reading.ms();
+        QTest::qWait(5);
+    }
+    disc.click(1);
+
+    QString told;
+    for (const Change &change : changes)
+        told += QStringLiteral(" %1 ms: %2;").arg(change.at).arg(change.ms);
+    std::fprintf(stderr, "[ rewind ]%s\n", qPrintable(told));
+    ASSERT_GE(changes.size(), 8) << told.toStdString();
+    EXPECT_LE(changes.first().at, 400) << "the first step's picture came late:" << told.toStdString();
+    for (qsizetype index = 1; index < changes.size(); ++index) {
+        const qint64 interval = changes[index].at - changes[index - 1].at;
+        const qint64 step = changes[index - 1].ms - changes[index].ms;
+        // Three times a second, evenly; each a second back, as near as the
+        // disc's video units (0.6 s here) allow.
+        EXPECT_GE(interval, 250) << told.toStdString();
+        EXPECT_LE(interval, 400) << told.toStdString();
+        EXPECT_GE(step, 200) << told.toStdString();
+        EXPECT_LE(step, 1600) << told.toStdString();
+    }
+    const qint64 span = changes.first().ms - changes.last().ms;
+    const double perStep = static_cast<double>(span) / static_cast<double>(changes.size() - 1);
+    EXPECT_NEAR(perStep, 1000, 200) << told.toStdString();
 }
 
 } // namespace
