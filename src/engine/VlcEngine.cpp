@@ -214,6 +214,7 @@ void VlcEngine::setVideoWindow(quint32 window)
 void VlcEngine::open(const QString &requestedPath)
 {
     stopRewind();
+    m_rewindPauses = 0;
     m_state = EngineState{};
     m_state.phase = EngineState::Phase::Opening;
     publish();
@@ -311,6 +312,7 @@ void VlcEngine::stop()
     if (!m_player)
         return;
     stopRewind();
+    m_rewindPauses = 0;
     m_pictureWatchdog->stop();
     m_stopRequested = true;
     m_titleMenuPending = false;

@@ -223,4 +223,59 @@ TEST(PictureClock, RewindShowsASecondFurtherBackThreeTimesASecondEvenly)
     EXPECT_NEAR(perStep, 1000, 200) << told.toStdString();
 }
 
+// Sets an environment variable while it lives: the helper is started with
+// the window's environment.
+struct VideoOutputSetting {
+    explicit VideoOutputSetting(const char *value) { qputenv("LUMBREL_VIDEO_OUTPUT", value); }
+    ~VideoOutputSetting() { qunsetenv("LUMBREL_VIDEO_OUTPUT"); }
+};
+
+TEST(PictureClock, NoTitleFrameOutOfPlaceOrScaleAtAnyStartWithEitherOutput)
+{
+    for (const char *output : {"x11", "gl"}) {
+        SCOPED_TRACE(output);
+        const VideoOutputSetting setting(output);
+        TimeCodeDisc disc;
+        // Looks at the screen from now until the title has played for a
+        // second: every look shows black, a menu or a title frame in its
+        // place; the time to the first frame.
+        const auto watchStart = [&](const char *start) {
+            QElapsedTimer clock;
+            clock.start();
+            std::optional<qint64> firstFrame;
+            int misplaced = 0;
+            while (clock.elapsed() < kOpenTimeoutMs && (!firstFrame || clock.elapsed() - *firstFrame < 1000)) {
+                const Reading reading = disc.shown();
+                if (reading.kind == Reading::Kind::Frame && !firstFrame)
+                    firstFrame = clock.elapsed();
+                if (reading.kind == Reading::Kind::Other && reading.titleColours)
+                    ++misplaced;
+                QTest::qWait(2);
+            }
+            EXPECT_TRUE(firstFrame) << start;
+            EXPECT_EQ(misplaced, 0) << start << ": looks with a title frame out of place or scale";
+            std::fprintf(stderr, "[ start ] %-4s %-28s first title frame after %4lld ms, %d misplaced looks\n", output,
+                         start, static_cast<long long>(firstFrame.value_or(-1)), misplaced);
+        };
+        disc.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_2"))->setFocus();
+        disc.click(0);
+        watchStart("from the disc's first menu");
+        // The root menu's second button: the title from its second chapter.
+        disc.click(7);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return disc.player->engineState().inMenu() && disc.shown().kind == Reading::Kind::Other; },
+            kStepTimeoutMs));
+        disc.player->setFocus();
+        QTest::keyClick(disc.player, Qt::Key_Down);
+        QTest::keyClick(disc.player, Qt::Key_Return);
+        watchStart("from the root menu");
+        // Stopped and played again.
+        disc.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_2"))->setFocus();
+        disc.click(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.shown().kind == Reading::Kind::Black; }, kStepTimeoutMs));
+        disc.click(0);
+        watchStart("played again after Stop");
+    }
+}
+
 } // namespace
