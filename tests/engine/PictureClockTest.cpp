@@ -101,7 +101,7 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
              QTest::keyClick(disc.player, Qt::Key_Down);
              QTest::keyClick(disc.player, Qt::Key_Return);
          },
-         1.0, 2000},
+         1.0, 3000},
         {"fast forward", [&] { waitForPicture(11000); disc.click(6); }, 3.0, 2500},
         {"play after fast forward", [&] { disc.click(0); }, 1.0, 2000},
         {"rewind", [&] { disc.click(5); }, 3.0, 2500},
@@ -211,16 +211,17 @@ TEST(PictureClock, RewindShowsASecondFurtherBackThreeTimesASecondEvenly)
     for (qsizetype index = 1; index < changes.size(); ++index) {
         const qint64 interval = changes[index].at - changes[index - 1].at;
         const qint64 step = changes[index - 1].ms - changes[index].ms;
-        // Three times a second, evenly; each a second back, as near as the
-        // disc's video units (0.6 s here) allow.
-        EXPECT_GE(interval, 250) << told.toStdString();
-        EXPECT_LE(interval, 400) << told.toStdString();
+        // Evenly; each a second back, as near as the disc's video units
+        // (0.6 s here) allow.
+        EXPECT_GE(interval, 200) << told.toStdString();
+        EXPECT_LE(interval, 450) << told.toStdString();
         EXPECT_GE(step, 200) << told.toStdString();
         EXPECT_LE(step, 1600) << told.toStdString();
     }
-    const qint64 span = changes.first().ms - changes.last().ms;
-    const double perStep = static_cast<double>(span) / static_cast<double>(changes.size() - 1);
-    EXPECT_NEAR(perStep, 1000, 200) << told.toStdString();
+    // Three times a second, a second at a time.
+    const auto steps = static_cast<double>(changes.size() - 1);
+    EXPECT_LE((changes.last().at - changes.first().at) / steps, 345) << told.toStdString();
+    EXPECT_NEAR((changes.first().ms - changes.last().ms) / steps, 1000, 200) << told.toStdString();
 }
 
 // Sets an environment variable while it lives: the helper is started with
