@@ -13,13 +13,14 @@
 # OUTDIR/languages (no menus, one ten-second title with English audio first
 # and Japanese audio second, in tones of 440 and 660 Hz) and OUTDIR/wide (a
 # PAL 16:9 DVD folder whose one-second title menu leads into its title of two
-# four-second chapters, blue and yellow, and ends after it). Does nothing when
+# four-second chapters, blue and yellow, and ends after it) and OUTDIR/timecode
+# (every frame carries its number: scripts/discs/timecode.sh). Does nothing when
 # OUTDIR already holds a finished disc.
 set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=6
+version=7
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -224,4 +225,6 @@ mkdir -p "$out/languages"
 mv "$work/languages/VIDEO_TS" "$out/languages/VIDEO_TS"
 
 bash "$(dirname "${BASH_SOURCE[0]}")/discs/shapes.sh" "$out/shapes"  # the shapes of commercial discs: discs/shapes.sh
+bash "$(dirname "${BASH_SOURCE[0]}")/discs/timecode.sh" "$out"
+
 echo "$version" > "$out/.done"

@@ -7,14 +7,18 @@ namespace {
 
 // libVLC's time has moved on to a new video unit by at least this much.
 constexpr qint64 kFreshStepMs = 300;
-// The longest libVLC's time stays the same while playing at normal speed.
+// The longest a video unit lasts: libVLC's time lags the unit it is in by no
+// more, and a time this far from the clock is a correction, not a jump.
 constexpr qint64 kLongestStepMs = 700;
-// A time this far ahead of the clock is a correction; further on, a jump.
-constexpr qint64 kAheadMs = 300;
-// How long a jump's new time must hold before it is believed.
+// How long a jump's new time must hold before it is believed, when libVLC
+// dropped nothing for it.
 constexpr qint64 kJumpHoldMs = 250;
 // What the reader says past the title's end belongs to what comes after it.
 constexpr qint64 kPastEndMs = 500;
+// More than libVLC ever holds back of a disc's stream.
+constexpr qint64 kLongestLeadMs = 3000;
+// Frames without a drawing after which the picture is taken to stand.
+constexpr double kStandingFrames = 2.5;
 
 qint64 seconds(qint64 ms)
 {
@@ -23,27 +27,41 @@ qint64 seconds(qint64 ms)
 
 } // namespace
 
-void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs)
+void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, int framesPerSecond)
 {
     m_mode = Mode::Waiting;
     m_lengthMs = lengthMs;
     m_chapterStarts = std::move(chapterStartsMs);
+    m_frameMs = 1000 / std::max(framesPerSecond, 1);
     m_rate = 1.0;
+    m_slowerRate.reset();
     m_lastInput = -1;
     m_pendingInput.reset();
     m_lastSecond.reset();
     m_jumped = false;
+    m_lastDrawing = -1;
+    m_awaitingPicture = true;
+    m_firstInputAfterFlush.reset();
+    m_landingWall.reset();
+    m_rewindTarget.reset();
+    m_anchorMedia = 0;
 }
 
 void PlaybackClock::stop()
 {
     m_mode = Mode::Idle;
     m_pendingInput.reset();
+    m_awaitingPicture = false;
+}
+
+void PlaybackClock::setDrawingsWatched(bool watched)
+{
+    m_drawingsWatched = watched;
 }
 
 void PlaybackClock::pause(qint64 wall)
 {
-    if (m_mode != Mode::Running && m_mode != Mode::Rewinding)
+    if (m_mode != Mode::Running)
         return;
     anchor(at(wall), wall);
     m_mode = Mode::Paused;
@@ -54,35 +72,167 @@ void PlaybackClock::resume(qint64 wall)
     if (m_mode != Mode::Paused)
         return;
     m_anchorWall = wall;
-    m_mode = m_rate < 0 ? Mode::Rewinding : Mode::Running;
+    m_mode = Mode::Running;
 }
 
 void PlaybackClock::setRate(double rate, qint64 wall)
 {
+    // The picture goes on from where it is; the lead, in stream time, stays.
     if (m_mode == Mode::Running)
         anchor(at(wall), wall);
+    settleRate();
+    if (m_mode == Mode::Running && m_lead && rate > 0 && rate < m_rate) {
+        m_slowerRate = rate;
+        m_slowerFrom = wall + static_cast<qint64>(*m_lead / m_rate);
+        return;
+    }
     m_rate = rate;
+}
+
+void PlaybackClock::settleRate()
+{
+    if (m_slowerRate)
+        m_rate = *m_slowerRate;
+    m_slowerRate.reset();
+}
+
+double PlaybackClock::rateAt(qint64 wall) const
+{
+    return m_slowerRate && wall > m_slowerFrom ? *m_slowerRate : m_rate;
+}
+
+qint64 PlaybackClock::valueAt(qint64 wall) const
+{
+    wall = std::max(wall, m_anchorWall);
+    if (m_slowerRate && wall > m_slowerFrom) {
+        const qint64 before = std::max<qint64>(m_slowerFrom - m_anchorWall, 0);
+        return m_anchorMedia + std::llround(before * m_rate + (wall - m_anchorWall - before) * *m_slowerRate);
+    }
+    return m_anchorMedia + std::llround((wall - m_anchorWall) * m_rate);
 }
 
 void PlaybackClock::startRewind(double speed, qint64 wall)
 {
-    if (m_mode != Mode::Running && m_mode != Mode::Rewinding)
+    if (m_mode != Mode::Running && m_mode != Mode::Rewinding && m_mode != Mode::Paused)
         return;
     anchor(at(wall), wall);
+    m_slowerRate.reset();
     m_rate = -speed;
     m_mode = Mode::Rewinding;
+    m_rewindTarget.reset();
     // The direction of play has turned.
     m_jumped = true;
 }
 
-void PlaybackClock::endRewind()
+void PlaybackClock::rewindStep(qint64 targetMs, qint64 wall)
 {
-    if (m_mode != Mode::Rewinding && !(m_mode == Mode::Paused && m_rate < 0))
+    if (m_mode != Mode::Rewinding)
         return;
-    m_mode = Mode::Waiting;
+    if (!m_drawingsWatched) {
+        anchor(clamped(targetMs), wall);
+        m_jumped = true;
+        return;
+    }
+    m_rewindTarget = clamped(targetMs);
+}
+
+void PlaybackClock::endRewind(bool paused, qint64 wall)
+{
+    if (m_mode != Mode::Rewinding)
+        return;
+    m_rewindTarget.reset();
     m_rate = 1.0;
+    m_slowerRate.reset();
     m_lastInput = -1;
     m_pendingInput.reset();
+    m_jumped = true;
+    // From the last step's picture: it holds until libVLC draws again.
+    m_anchorWall = wall;
+    m_mode = paused ? Mode::Paused : Mode::Running;
+}
+
+void PlaybackClock::flush(qint64 wall)
+{
+    if (m_mode != Mode::Running && m_mode != Mode::Waiting)
+        return;
+    if (m_mode == Mode::Running)
+        anchor(at(wall), wall);
+    settleRate();
+    m_awaitingPicture = true;
+    m_flushWall = wall;
+    m_firstInputAfterFlush.reset();
+    m_landingWall.reset();
+    m_lastInput = -1;
+    m_pendingInput.reset();
+}
+
+void PlaybackClock::pictureDrawn(qint64 wall)
+{
+    if (m_mode == Mode::Idle)
+        return;
+    const qint64 previous = std::exchange(m_lastDrawing, wall);
+    if (m_mode == Mode::Rewinding) {
+        if (m_rewindTarget) {
+            anchor(*m_rewindTarget, wall);
+            m_rewindTarget.reset();
+            m_jumped = true;
+        }
+        return;
+    }
+    // Paused, libVLC draws the same picture again now and then.
+    if (m_mode == Mode::Paused)
+        return;
+    const bool afterStanding = previous >= 0 && wall - previous > kStandingFrames * m_frameMs / std::max(rateAt(wall), 1.0);
+    // Just after libVLC dropped what it held, the old picture may still be
+    // drawn a frame or two: the jump's own comes after a pause. A jump made
+    // just as the last one's picture came has none: libVLC draws on until the
+    // new picture, which is there once the lead has played out.
+    const qint64 due = m_flushWall + jumpPictureDelay();
+    const bool overdue = m_awaitingPicture && m_mode == Mode::Running && wall >= due;
+    if (m_awaitingPicture && m_mode == Mode::Running && previous >= 0 && !afterStanding && !overdue)
+        return;
+    if (m_mode == Mode::Waiting || m_awaitingPicture) {
+        // Where it landed, the reader tells; until it has, when is kept.
+        if (m_firstInputAfterFlush)
+            return land(overdue ? due : wall, !overdue);
+        if (!m_landingWall)
+            m_landingWall = wall;
+        return;
+    }
+    // Moving again after standing: the next frame.
+    if (afterStanding) {
+        const qint64 held = valueAt(previous);
+        if (m_slowerRate && wall > m_slowerFrom)
+            settleRate();
+        anchor(held + m_frameMs, wall);
+    }
+}
+
+qint64 PlaybackClock::jumpPictureDelay() const
+{
+    // The lead, played out at the rate; before it is measured, how long the
+    // last jump's picture took; before any, the longest libVLC was seen to take.
+    if (m_lead)
+        return static_cast<qint64>(*m_lead / std::max(m_rate, 1.0));
+    return m_lastJumpDelay.value_or(kLongestLeadMs);
+}
+
+void PlaybackClock::land(qint64 wall, bool measureLead)
+{
+    if (m_awaitingPicture && m_mode == Mode::Running && measureLead)
+        m_lastJumpDelay = wall - m_flushWall;
+    // The first picture after libVLC dropped what it held: the start of the
+    // chapter the jump went to, or where the reader landed.
+    const qint64 start = m_firstInputAfterFlush ? nearChapterStart(*m_firstInputAfterFlush) : m_anchorMedia;
+    anchor(clamped(start), wall);
+    m_mode = Mode::Running;
+    m_awaitingPicture = false;
+    m_firstInputAfterFlush.reset();
+    m_landingWall.reset();
+    m_pendingInput.reset();
+    m_jumped = true;
+    // Landed by the lead itself, the landing cannot measure it.
+    m_measureLead = measureLead;
 }
 
 void PlaybackClock::sample(qint64 inputMs, qint64 wall)
@@ -92,44 +242,57 @@ void PlaybackClock::sample(qint64 inputMs, qint64 wall)
     if (m_lengthMs > 0 && inputMs > m_lengthMs + kPastEndMs)
         return;
     const qint64 previous = std::exchange(m_lastInput, inputMs);
-    const auto lag = static_cast<qint64>(kDisplayLagMs * m_rate);
-    const qint64 candidate = std::max<qint64>(inputMs - lag, 0);
-    if (m_mode == Mode::Waiting) {
-        anchor(candidate, wall);
-        m_mode = Mode::Running;
-        m_jumped = true;
+    if (m_mode == Mode::Waiting || m_awaitingPicture) {
+        if (!m_firstInputAfterFlush)
+            m_firstInputAfterFlush = inputMs;
+        if (m_landingWall)
+            land(*m_landingWall);
+        // Nobody tells when the picture comes: it is taken to be there.
+        else if (!m_drawingsWatched)
+            land(wall);
         return;
     }
+    const bool fresh = previous >= 0 && inputMs - previous >= kFreshStepMs;
+    if (m_measureLead && fresh && !standing(wall)) {
+        m_measureLead = false;
+        // A lead beyond any libVLC keeps is a landing misjudged: not taken.
+        const qint64 lead = inputMs - at(wall);
+        if (lead >= 0 && lead <= kLongestLeadMs)
+            m_lead = lead;
+        return;
+    }
+    // A standing picture is what was drawn last, whatever the reader does
+    // meanwhile (it reads on to get its lead back).
+    if (!m_lead || standing(wall))
+        return;
 
+    const qint64 candidate = std::max<qint64>(inputMs - *m_lead, 0);
     const qint64 difference = candidate - at(wall);
-    const auto behind = static_cast<qint64>(kLongestStepMs * m_rate) + 100;
-    const auto ahead = static_cast<qint64>(kAheadMs * m_rate);
-    if (difference >= -behind && difference <= ahead) {
+    if (std::abs(difference) <= kLongestStepMs + 100) {
         m_pendingInput.reset();
         // A fresh step says where the picture is; an old one only when the
         // clock has fallen behind it.
-        const bool fresh = previous >= 0 && inputMs - previous >= kFreshStepMs;
         if (fresh || difference > 0)
             anchor(candidate, wall);
         return;
     }
 
-    // Far from the clock: a jump, once its new time holds.
+    // Far behind the clock: a time from before the picture stood, or before
+    // a rate change; libVLC drops what it holds for every jump back.
+    if (difference < 0)
+        return;
+    // Far ahead, and libVLC dropped nothing: a jump, once its new time holds
+    // (at a cell's edge the reader can tell one wrong time).
     const bool sameJump = m_pendingInput
                           && std::abs(inputMs - *m_pendingInput)
-                                 <= static_cast<qint64>((wall - m_pendingWall) * m_rate) + kLongestStepMs;
+                                 <= static_cast<qint64>((wall - m_pendingWall) * rateAt(wall)) + kLongestStepMs;
     if (!sameJump) {
         m_pendingInput = inputMs;
         m_pendingWall = wall;
         return;
     }
     if (wall - m_pendingWall >= kJumpHoldMs) {
-        // A jump lands at a chapter's start (next, previous chapter) and the
-        // reader's buffers fill again from there: the picture is in the
-        // chapter libVLC's time is in, not yet behind it.
-        const qint64 chapter = chapterAt(inputMs);
-        const qint64 chapterStart = chapter >= 0 ? m_chapterStarts[chapter] : 0;
-        anchor(std::max(candidate, std::min(chapterStart, inputMs)), wall);
+        anchor(candidate, wall);
         m_jumped = true;
         m_pendingInput.reset();
     }
@@ -153,29 +316,32 @@ std::optional<PlaybackClock::Report> PlaybackClock::due(qint64 wall)
     return Report{*now, chapterAt(*now)};
 }
 
-std::optional<qint64> PlaybackClock::nextDue() const
+std::optional<qint64> PlaybackClock::nextDue(qint64 wall) const
 {
     if (m_mode != Mode::Running && m_mode != Mode::Rewinding)
         return std::nullopt;
-    const qint64 anchorSecond = seconds(clamped(m_anchorMedia));
     // A first report, or one after a jump or a turn, is due at once.
-    if (!m_lastSecond || m_jumped)
+    if ((!m_lastSecond || m_jumped) && !m_awaitingPicture)
         return m_anchorWall;
-    qint64 target = 0;
-    if (m_rate > 0) {
-        const qint64 next = std::max(*m_lastSecond + 1, anchorSecond);
-        target = next * 1000;
-        if (m_lengthMs > 0 && target > m_lengthMs)
-            return std::nullopt;
-    } else {
-        const qint64 next = std::min(*m_lastSecond - 1, anchorSecond);
-        if (next < 0)
-            return std::nullopt;
-        target = (next + 1) * 1000 - 1;
+    // A standing picture reaches nothing; its next drawing says when it moves.
+    if (m_mode == Mode::Rewinding || m_awaitingPicture || standing(wall))
+        return std::nullopt;
+    const qint64 anchorSecond = seconds(clamped(m_anchorMedia));
+    const qint64 next = std::max(*m_lastSecond + 1, anchorSecond);
+    const qint64 target = next * 1000;
+    if (m_lengthMs > 0 && target > m_lengthMs)
+        return std::nullopt;
+    qint64 from = m_anchorWall;
+    qint64 media = m_anchorMedia;
+    double rate = m_rate;
+    if (m_slowerRate && valueAt(m_slowerFrom) < target) {
+        from = std::max(m_slowerFrom, m_anchorWall);
+        media = valueAt(from);
+        rate = *m_slowerRate;
     }
-    const double wait = (target - m_anchorMedia) / m_rate;
+    const double wait = (target - media) / rate;
     // One millisecond past the edge, so that the second has been reached.
-    return m_anchorWall + std::max<qint64>(static_cast<qint64>(std::ceil(wait)) + 1, 0);
+    return from + std::max<qint64>(static_cast<qint64>(std::ceil(wait)) + 1, 0);
 }
 
 std::optional<qint64> PlaybackClock::shown(qint64 wall) const
@@ -195,19 +361,39 @@ int PlaybackClock::chapterAt(qint64 ms) const
 
 void PlaybackClock::anchor(qint64 media, qint64 wall)
 {
+    if (m_slowerRate && wall > m_slowerFrom)
+        settleRate();
     m_anchorMedia = media;
     m_anchorWall = wall;
 }
 
+bool PlaybackClock::standing(qint64 wall) const
+{
+    return m_drawingsWatched && m_lastDrawing >= 0
+           && wall - m_lastDrawing > kStandingFrames * m_frameMs / std::max(rateAt(wall), 1.0);
+}
+
 qint64 PlaybackClock::at(qint64 wall) const
 {
-    if (m_mode == Mode::Paused)
+    if (m_mode != Mode::Running || m_awaitingPicture)
         return m_anchorMedia;
-    return m_anchorMedia + static_cast<qint64>(std::llround((wall - m_anchorWall) * m_rate));
+    // A standing picture shows what was drawn last.
+    return valueAt(standing(wall) ? m_lastDrawing : wall);
 }
 
 qint64 PlaybackClock::clamped(qint64 ms) const
 {
     ms = std::max<qint64>(ms, 0);
     return m_lengthMs > 0 ? std::min(ms, m_lengthMs) : ms;
+}
+
+qint64 PlaybackClock::nearChapterStart(qint64 ms) const
+{
+    // The reader's first time after a jump lies within a video unit of the
+    // start of the chapter it went to.
+    for (const qint64 start : m_chapterStarts) {
+        if (std::abs(start - ms) <= kLongestStepMs)
+            return start;
+    }
+    return ms;
 }

@@ -6,69 +6,119 @@
 #include <optional>
 
 // The playing time of the picture on the screen, and the moments at which it
-// reaches a new second. libVLC's time is the time of what its disc reader has
-// just read: it moves in steps of a video unit (about 0.6 s on a DVD), runs
-// some 0.7 s ahead of the picture, and at a cell's edge can tell one wrong
-// value. The clock runs on its own at the playing rate from the last time it
-// trusted, takes a fresh step of libVLC's time as its correction, and takes a
-// jump (a chapter skip, a seek) only when the new time holds. Times are in
-// milliseconds; wall times are those of one monotonic clock.
+// reaches a new second. Times are in milliseconds; wall times are those of
+// one monotonic clock.
+//
+// libVLC 3 tells the time of what its disc reader has just read, never of
+// the picture it shows. That time moves in steps of a video unit (about half
+// a second on a DVD) and runs ahead of the picture by a lead of stream time
+// that is the same at every rate (seen: 3x leaves it as it is) but not on
+// every disc or build: what the disc's multiplex holds back before a
+// picture's time, and libVLC's own buffering. So the lead is measured while
+// the disc plays, against the pictures themselves:
+// - the X server tells each time the output draws into the picture's window
+//   (PictureDraws). After libVLC drops what it held (a jump, a seek, a new
+//   title) the picture holds until the next drawing, which is the picture of
+//   where the jump went: its chapter's start, or where the reader landed.
+// - From there the clock runs at the rate of play, and at the next fresh
+//   step of libVLC's time the lead is that time less the clock's.
+// - Afterwards each fresh step, less the lead, says where the picture is.
+// - When nothing has been drawn for a few frames, the picture is standing
+//   (libVLC waits, after a rate change or before a new title's first frames):
+//   the clock holds with it, and goes on a frame further at the next drawing.
+// - Slowed down (fast forward to play), libVLC first shows what it has ahead,
+//   the lead, at the old pace, and then lets the picture stand until the new
+//   pace has caught up with it; the clock keeps the old rate that long.
+// Without drawings to go by (no X server), jumps are taken where libVLC's
+// time says and its time is shown as it comes.
 class PlaybackClock
 {
 public:
-    // How far libVLC's time at a fresh step runs ahead of the picture, per
-    // unit of playing rate (measured on a DVD with the X11 and OpenGL outputs).
-    static constexpr qint64 kDisplayLagMs = 735;
-
     struct Report {
         qint64 ms = 0;    // the shown time, within the title
         int chapter = -1; // counted from 0; -1 when the title's chapters are unknown
     };
 
     // A title begins: its length and its chapters' starts, when known (empty
-    // otherwise). The clock waits for libVLC's first time.
-    void startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs);
+    // otherwise), and its frame rate. The clock waits for its first picture.
+    void startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, int framesPerSecond = 25);
     // No title plays: the menus, a stop, the end.
     void stop();
+    // Whether the picture's drawings are watched at all.
+    void setDrawingsWatched(bool watched);
+
     void pause(qint64 wall);
     void resume(qint64 wall);
     // Forwards at rate (1 normal; 3 fast).
     void setRate(double rate, qint64 wall);
-    // The picture runs back at speed from where it is shown now.
+    // Rewinding: libVLC holds still and is shown one picture per step.
     void startRewind(double speed, qint64 wall);
-    // Forwards again at normal speed, from libVLC's next time.
-    void endRewind();
+    // A step back to targetMs: the next drawing shows it.
+    void rewindStep(qint64 targetMs, qint64 wall);
+    // The rewind ends: the picture stays paused, or plays on at normal speed.
+    void endRewind(bool paused, qint64 wall);
 
     // libVLC's time, as it came at wall.
     void sample(qint64 inputMs, qint64 wall);
+    // libVLC dropped what it held: what the picture shows next is the jump's.
+    void flush(qint64 wall);
+    // The output drew into the picture's window.
+    void pictureDrawn(qint64 wall);
 
     // The report due by wall, if the picture has reached a second not yet
     // reported: once a second, and only onwards in the direction of play
     // unless the time has jumped.
     [[nodiscard]] std::optional<Report> due(qint64 wall);
-    // When the next second will be reached, if the clock runs.
-    [[nodiscard]] std::optional<qint64> nextDue() const;
+    // When the next second will be reached, if the picture moves at wall.
+    [[nodiscard]] std::optional<qint64> nextDue(qint64 wall) const;
 
-    // The shown time at wall; nothing when the clock does not run.
+    // The shown time at wall; nothing when no title's picture shows.
     [[nodiscard]] std::optional<qint64> shown(qint64 wall) const;
     [[nodiscard]] int chapterAt(qint64 ms) const;
+    // How far libVLC's time runs ahead of the picture, once measured.
+    [[nodiscard]] std::optional<qint64> leadMs() const { return m_lead; }
 
 private:
     enum class Mode { Idle, Waiting, Running, Paused, Rewinding };
 
     void anchor(qint64 media, qint64 wall);
+    // The rate asked last, from now on.
+    void settleRate();
+    [[nodiscard]] double rateAt(qint64 wall) const;
+    // The clock's time at wall, the picture moving all along.
+    [[nodiscard]] qint64 valueAt(qint64 wall) const;
+    void land(qint64 wall, bool measureLead = true);
+    // How long after libVLC drops what it held the jump's picture shows.
+    [[nodiscard]] qint64 jumpPictureDelay() const;
     [[nodiscard]] qint64 at(qint64 wall) const;
     [[nodiscard]] qint64 clamped(qint64 ms) const;
+    [[nodiscard]] bool standing(qint64 wall) const;
+    [[nodiscard]] qint64 nearChapterStart(qint64 ms) const;
 
     Mode m_mode = Mode::Idle;
     qint64 m_anchorMedia = 0;
     qint64 m_anchorWall = 0;
     double m_rate = 1.0;
     qint64 m_lengthMs = 0;
+    qint64 m_frameMs = 40;
     QList<qint64> m_chapterStarts;
     qint64 m_lastInput = -1;
     std::optional<qint64> m_pendingInput; // a jump not yet trusted
     qint64 m_pendingWall = 0;
     std::optional<qint64> m_lastSecond;
     bool m_jumped = false;
+
+    bool m_drawingsWatched = false;
+    qint64 m_lastDrawing = -1;    // wall; -1: none in this title
+    bool m_awaitingPicture = false; // libVLC dropped what it held; the picture holds
+    qint64 m_flushWall = 0;
+    std::optional<qint64> m_lastJumpDelay;
+    std::optional<qint64> m_firstInputAfterFlush;
+    std::optional<qint64> m_landingWall; // drawn before the reader said where
+    std::optional<qint64> m_lead;
+    bool m_measureLead = false;   // the next fresh step measures the lead
+    std::optional<qint64> m_rewindTarget;
+    // Slower again, libVLC first shows at the old pace what it had ahead.
+    std::optional<double> m_slowerRate;
+    qint64 m_slowerFrom = 0; // wall
 };

@@ -8,6 +8,9 @@
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
 #include "engine/FailureText.h"
+#include "engine/PictureCover.h"
+#include "engine/PictureDraws.h"
+#include "engine/RewindSteps.h"
 #include "engine/SubtitleChoice.h"
 #include "protocol/TimeCode.h"
 #include "engine/VideoOutputChoice.h"
@@ -30,7 +33,7 @@ constexpr std::array kAttachedEvents = {
     libvlc_MediaPlayerStopped,       libvlc_MediaPlayerEndReached,   libvlc_MediaPlayerEncounteredError,
     libvlc_MediaPlayerTimeChanged,   libvlc_MediaPlayerTitleChanged, libvlc_MediaPlayerChapterChanged,
     libvlc_MediaPlayerESSelected,   libvlc_MediaPlayerESAdded,
-    libvlc_MediaPlayerVout,
+    libvlc_MediaPlayerVout,         libvlc_MediaPlayerBuffering,
 };
 
 // libVLC's elementary stream id of the DVD subtitle stream 0 (private stream
@@ -114,7 +117,8 @@ void VlcEngine::initialise()
         return;
     std::vector<QByteArray> storage;
     std::vector<const char *> argv;
-    for (const QString &argument : m_arguments + videoOutputArguments())
+    const VideoOutputChoice::Choice output = videoOutput();
+    for (const QString &argument : m_arguments + VideoOutputChoice::libvlcOptions(output.output))
         storage.push_back(argument.toLocal8Bit());
     for (const QByteArray &argument : storage)
         argv.push_back(argument.constData());
@@ -150,9 +154,19 @@ void VlcEngine::initialise()
     m_reportTimer->setTimerType(Qt::PreciseTimer);
     connect(m_reportTimer, &QTimer::timeout, this, &VlcEngine::reportTime);
 
-    m_rewindTimer = new QTimer(this);
-    m_rewindTimer->setInterval(kRewindIntervalMs);
-    connect(m_rewindTimer, &QTimer::timeout, this, &VlcEngine::rewindStep);
+    m_rewind = new RewindSteps(this);
+    connect(m_rewind, &RewindSteps::step, this, &VlcEngine::rewindStep);
+    connect(m_rewind, &RewindSteps::reachedStart, this, &VlcEngine::rewindReachedStart);
+
+    // What is drawn into the picture's window tells the picture's clock
+    // when the picture moves.
+    m_draws = new PictureDraws(this);
+    connect(m_draws, &PictureDraws::drawn, this, &VlcEngine::handleDrawn);
+    m_clock.setDrawingsWatched(m_draws->watch(m_window));
+    if (output.output == VideoOutputChoice::Output::X11) {
+        m_cover = new PictureCover(this);
+        m_cover->watch(m_window);
+    }
 
     m_pictureWatchdog = new QTimer(this);
     m_pictureWatchdog->setSingleShot(true);
@@ -160,7 +174,7 @@ void VlcEngine::initialise()
     connect(m_pictureWatchdog, &QTimer::timeout, this, &VlcEngine::handleNoPicture);
 }
 
-QStringList VlcEngine::videoOutputArguments()
+VideoOutputChoice::Choice VlcEngine::videoOutput()
 {
     using namespace VideoOutputChoice;
     const QString asked = qEnvironmentVariable("LUMBREL_VIDEO_OUTPUT");
@@ -173,13 +187,13 @@ QStringList VlcEngine::videoOutputArguments()
     const Choice choice = choose(*setting, *setting == Setting::Auto ? probeDisplay() : DisplayFacts{});
     // Once per engine, for bug reports (QT_LOGGING_RULES=lumbrel.engine.debug=true).
     qCDebug(lcEngine, "video output %s: %s", qPrintable(name(choice.output)), qPrintable(choice.reason));
-    return libvlcOptions(choice.output);
+    return choice;
 }
 
 void VlcEngine::shutdown()
 {
-    if (m_rewindTimer)
-        m_rewindTimer->stop();
+    if (m_rewind)
+        m_rewind->stop();
     if (m_reportTimer)
         m_reportTimer->stop();
     if (m_pictureWatchdog)
@@ -204,11 +218,16 @@ void VlcEngine::setVideoWindow(quint32 window)
     m_window = window;
     if (m_player)
         libvlc_media_player_set_xwindow(m_player.get(), window);
+    if (m_draws)
+        m_clock.setDrawingsWatched(m_draws->watch(window));
+    if (m_cover)
+        m_cover->watch(window);
 }
 
 void VlcEngine::open(const QString &requestedPath)
 {
     stopRewind();
+    m_rewindPauses = 0;
     // A new disc, with the sound as it was.
     EngineState opened;
     opened.volume = m_state.volume;
@@ -309,7 +328,15 @@ void VlcEngine::pause()
 {
     if (!m_player)
         return;
-    stopRewind();
+    if (m_state.rewinding) {
+        // libVLC holds still already, on the last step's picture.
+        stopRewind(true);
+        m_state.rate = 1.0;
+        m_state.phase = EngineState::Phase::Paused;
+        scheduleReport();
+        publish();
+        return;
+    }
     libvlc_media_player_set_pause(m_player.get(), 1);
 }
 
@@ -318,6 +345,7 @@ void VlcEngine::stop()
     if (!m_player)
         return;
     stopRewind();
+    m_rewindPauses = 0;
     m_pictureWatchdog->stop();
     m_stopRequested = true;
     m_titleMenuPending = false;
@@ -350,49 +378,58 @@ void VlcEngine::playBackwards(double speed)
 {
     if (!m_player)
         return;
-    // libVLC cannot play backwards: play on at normal speed and keep stepping
-    // back, so that the disc time runs back at the asked speed.
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    if (m_state.phase == EngineState::Phase::Paused)
-        libvlc_media_player_set_pause(m_player.get(), 0);
-    if (!m_state.rewinding) {
-        // From the picture on the screen, which runs behind libVLC's time.
-        const std::optional<qint64> shown = m_clock.shown(wallClock());
-        m_rewindPosition = shown ? *shown : libvlc_media_player_get_time(m_player.get());
+    // libVLC cannot play backwards: it is held still and shown a picture
+    // further back at every step (RewindSteps), from the picture on the screen.
+    const qint64 wall = wallClock();
+    const std::optional<qint64> shown = m_clock.shown(wall);
+    const qint64 from = shown ? *shown : libvlc_media_player_get_time(m_player.get());
+    // The rate first: a seek's picture comes once libVLC's lead has played
+    // out at the rate it was playing at when it was held.
+    libvlc_media_player_set_rate(m_player.get(), kRewindHoldRate);
+    if (!m_state.rewinding && m_state.phase != EngineState::Phase::Paused) {
+        ++m_rewindPauses;
+        libvlc_media_player_set_pause(m_player.get(), 1);
     }
-    m_rewindSpeed = speed;
+    m_state.phase = EngineState::Phase::Playing;
     m_state.rate = -speed;
     m_state.rewinding = true;
-    m_clock.startRewind(speed, wallClock());
+    m_clock.startRewind(speed, wall);
+    m_rewind->start(from, speed);
     scheduleReport();
-    m_rewindTimer->start();
-    rewindStep();
     publish();
 }
 
-void VlcEngine::rewindStep()
+void VlcEngine::rewindStep(qint64 targetMs)
 {
-    m_rewindPosition -= static_cast<qint64>(m_rewindSpeed * kRewindIntervalMs);
-    if (m_rewindPosition <= 0) {
-        // The start of the title: play on from there.
-        libvlc_media_player_set_time(m_player.get(), 0);
-        stopRewind();
-        m_state.rate = 1.0;
-        publish();
-        return;
-    }
-    libvlc_media_player_set_time(m_player.get(), m_rewindPosition);
+    libvlc_media_player_set_time(m_player.get(), targetMs);
+    m_clock.rewindStep(targetMs, wallClock());
+    scheduleReport();
 }
 
-void VlcEngine::stopRewind()
+void VlcEngine::rewindReachedStart()
 {
-    if (m_rewindTimer)
-        m_rewindTimer->stop();
-    if (m_state.rewinding) {
-        m_clock.endRewind();
-        scheduleReport();
-    }
+    // The start of the title: play on from there.
+    libvlc_media_player_set_time(m_player.get(), 0);
+    m_clock.rewindStep(0, wallClock());
+    stopRewind();
+    m_state.rate = 1.0;
+    publish();
+}
+
+void VlcEngine::stopRewind(bool paused)
+{
+    if (!m_state.rewinding)
+        return;
+    m_rewind->stop();
     m_state.rewinding = false;
+    // Paused, libVLC keeps the rate it was held at, so that the last step's
+    // picture still comes soon; Play sets it back.
+    if (!paused) {
+        libvlc_media_player_set_rate(m_player.get(), 1.0f);
+        libvlc_media_player_set_pause(m_player.get(), 0);
+    }
+    m_clock.endRewind(paused, wallClock());
+    scheduleReport();
 }
 
 void VlcEngine::playChapter(int chapter)
@@ -518,15 +555,28 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
         post([engine, chapter] { engine->handleChapterChanged(chapter); });
         break;
     }
-    case libvlc_MediaPlayerPlaying:
-        post([engine] { engine->handlePhase(EngineState::Phase::Playing); });
+    case libvlc_MediaPlayerPlaying: {
+        const qint64 wall = wallClock();
+        post([engine, wall] { engine->handlePhase(EngineState::Phase::Playing, wall); });
         break;
-    case libvlc_MediaPlayerPaused:
-        post([engine] { engine->handlePhase(EngineState::Phase::Paused); });
+    }
+    case libvlc_MediaPlayerPaused: {
+        const qint64 wall = wallClock();
+        post([engine, wall] { engine->handlePhase(EngineState::Phase::Paused, wall); });
         break;
+    }
     case libvlc_MediaPlayerStopped:
-    case libvlc_MediaPlayerEndReached:
-        post([engine] { engine->handlePhase(EngineState::Phase::Stopped); });
+    case libvlc_MediaPlayerEndReached: {
+        const qint64 wall = wallClock();
+        post([engine, wall] { engine->handlePhase(EngineState::Phase::Stopped, wall); });
+        break;
+    }
+    case libvlc_MediaPlayerBuffering:
+        // Buffering starts from nothing when libVLC drops what it held.
+        if (event->u.media_player_buffering.new_cache <= 0.0f) {
+            const qint64 wall = wallClock();
+            post([engine, wall] { engine->handleFlush(wall); });
+        }
         break;
     case libvlc_MediaPlayerEncounteredError:
         post([engine] { engine->handleError(); });
@@ -564,9 +614,21 @@ void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
     scheduleReport();
 }
 
+void VlcEngine::handleFlush(qint64 wall)
+{
+    m_clock.flush(wall);
+    scheduleReport();
+}
+
+void VlcEngine::handleDrawn(qint64 wall)
+{
+    m_clock.pictureDrawn(wall);
+    scheduleReport();
+}
+
 void VlcEngine::scheduleReport()
 {
-    const std::optional<qint64> next = m_clock.nextDue();
+    const std::optional<qint64> next = m_clock.nextDue(wallClock());
     if (!next) {
         if (m_reportTimer)
             m_reportTimer->stop();
@@ -604,10 +666,11 @@ void VlcEngine::handleTitleChanged(int title)
         stopRewind();
         m_titleReported = false;
         const DiscInfo::Title *facts = m_state.disc ? m_state.disc->title(title) : nullptr;
+        const int framesPerSecond = m_state.disc ? m_state.disc->framesPerSecond(m_state.disc->titleSetOf(title)) : 25;
         if (facts)
-            m_clock.startTitle(facts->lengthMs, facts->chapterStartsMs);
+            m_clock.startTitle(facts->lengthMs, facts->chapterStartsMs, framesPerSecond);
         else if (title >= 1)
-            m_clock.startTitle(0, {});
+            m_clock.startTitle(0, {}, framesPerSecond);
         else
             m_clock.stop();
         scheduleReport();
@@ -652,10 +715,15 @@ void VlcEngine::handleChapterChanged(int chapter)
     publish();
 }
 
-void VlcEngine::handlePhase(EngineState::Phase phase)
+void VlcEngine::handlePhase(EngineState::Phase phase, qint64 wall)
 {
     if (m_state.phase == EngineState::Phase::Idle)
         return;
+    // libVLC held still for a rewind: that is no pause of the user's.
+    if (phase == EngineState::Phase::Paused && m_rewindPauses > 0) {
+        --m_rewindPauses;
+        return;
+    }
     if (m_state.phase == EngineState::Phase::Stopped && phase != EngineState::Phase::Stopped)
         return;
     if (phase == EngineState::Phase::Stopped) {
@@ -679,9 +747,9 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
         return;
     // The picture holds while paused, and its time with it.
     if (phase == EngineState::Phase::Paused)
-        m_clock.pause(wallClock());
+        m_clock.pause(wall);
     else if (phase == EngineState::Phase::Playing && m_state.phase == EngineState::Phase::Paused)
-        m_clock.resume(wallClock());
+        m_clock.resume(wall);
     scheduleReport();
     if (phase == EngineState::Phase::Playing)
         applyVolume();

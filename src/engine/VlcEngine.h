@@ -4,6 +4,7 @@
 #include "protocol/EngineState.h"
 #include "engine/PlaybackClock.h"
 #include "protocol/MenuNavigation.h"
+#include "engine/VideoOutputChoice.h"
 #include "engine/VlcHandles.h"
 
 #include <QElapsedTimer>
@@ -15,7 +16,10 @@
 #include <mutex>
 #include <optional>
 
+class PictureCover;
+class PictureDraws;
 class QTimer;
+class RewindSteps;
 
 // libVLC playing a DVD with its menus, in the helper process. Every libVLC call
 // is made on the thread the engine lives on, the helper's main thread. libVLC's
@@ -54,8 +58,10 @@ public:
     // every disc from now on.
     void setVolume(int volume, bool muted);
 
-    // How far the built rewind steps back per step, and how often.
-    static constexpr int kRewindIntervalMs = 500;
+    // The rate libVLC is held at while it is shown a rewind's steps: the
+    // first picture after a seek comes once libVLC's lead has played out at
+    // this rate.
+    static constexpr float kRewindHoldRate = 8.0f;
     // How long a disc may take from Play to a picture (a menu or a title)
     // before the user is told that it shows nothing.
     static constexpr int kPictureTimeoutMs = 8000;
@@ -82,7 +88,9 @@ private:
     [[nodiscard]] static qint64 wallClock();
     void handleTitleChanged(int title);
     void handleChapterChanged(int chapter);
-    void handlePhase(EngineState::Phase phase);
+    void handlePhase(EngineState::Phase phase, qint64 wall);
+    void handleFlush(qint64 wall);
+    void handleDrawn(qint64 wall);
     void handleError();
     void handleVideoOutput(const QString &module);
     void handleAudioSelected();
@@ -99,13 +107,15 @@ private:
     void handleNoPicture();
     void handleRefusedJump();
     void expectRefusal(EngineProtocol::Refusal refusal);
-    void rewindStep();
-    void stopRewind();
+    void rewindStep(qint64 targetMs);
+    void rewindReachedStart();
+    // Ends a rewind; libVLC plays on from its last step unless it stays paused.
+    void stopRewind(bool paused = false);
     void publish();
     void fail(const QString &description);
     [[nodiscard]] QString lastEngineDetail();
-    // libVLC's options for the video output that suits the display.
-    [[nodiscard]] static QStringList videoOutputArguments();
+    // The video output that suits the display.
+    [[nodiscard]] static VideoOutputChoice::Choice videoOutput();
     void clearEngineDetail();
 
     QStringList m_arguments;
@@ -116,11 +126,11 @@ private:
     Vlc::Media m_media;
     quint32 m_window = 0;
     EngineState m_state;
-    QTimer *m_rewindTimer = nullptr;
+    RewindSteps *m_rewind = nullptr;
+    // The pauses the rewind asked of libVLC, whose events are its own.
+    int m_rewindPauses = 0;
     QTimer *m_pictureWatchdog = nullptr;
     bool m_pictureSeen = false; // since the disc was opened
-    qint64 m_rewindPosition = 0;
-    double m_rewindSpeed = 0.0;
     bool m_titleMenuPending = false;
     bool m_rootMenuByTitle = false; // a refused root menu is reached by way of a title
     bool m_rootMenuPending = false; // the root menu, once that title has begun
@@ -136,6 +146,8 @@ private:
     std::atomic<int> m_liveTitle{-1};
     // The time of the picture on the screen, reported once a second.
     PlaybackClock m_clock;
+    PictureDraws *m_draws = nullptr;
+    PictureCover *m_cover = nullptr; // with the X11 outputs only
     QTimer *m_reportTimer = nullptr;
     int m_framesPerSecond = 30;
     // A title has played far enough to report its time, since the disc was opened.

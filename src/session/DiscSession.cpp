@@ -46,7 +46,7 @@ std::optional<QString> DiscSession::refusal(Command command) const
             return CommandText::notPlaying();
         if (!m_state.inTitle())
             return CommandText::chapterInMenu();
-        if (m_state.disc && m_state.chapter + 1 >= m_state.disc->chapterCount(m_state.title))
+        if (m_state.disc && chapterFrom() + 1 >= m_state.disc->chapterCount(m_state.title))
             return CommandText::lastChapter();
         return std::nullopt;
     case Command::PreviousChapter:
@@ -168,17 +168,34 @@ void DiscSession::showMenu(qint32 menuId)
     }
 }
 
+int DiscSession::chapterFrom() const
+{
+    // A chapter asked for shows only once libVLC has the jump's picture, some
+    // half a second later: a second press in between counts from it, as the
+    // viewer means it.
+    if (m_chapterAsked && m_chapterAskedClock.isValid() && m_chapterAskedClock.elapsed() < kChapterAskedMs)
+        return *m_chapterAsked;
+    return m_state.chapter;
+}
+
+void DiscSession::askChapter(int chapter)
+{
+    m_chapterAsked = chapter;
+    m_chapterAskedClock.start();
+    m_host.playChapter(chapter);
+}
+
 void DiscSession::nextChapter()
 {
     require(Command::NextChapter);
-    m_host.playChapter(m_state.chapter + 1);
+    askChapter(chapterFrom() + 1);
 }
 
 void DiscSession::previousChapter()
 {
     require(Command::PreviousChapter);
     // The chapter before the one shown; on the first, its own start.
-    m_host.playChapter(std::max(m_state.chapter - 1, 0));
+    askChapter(std::max(chapterFrom() - 1, 0));
 }
 
 qint32 DiscSession::currentChapter() const
@@ -258,6 +275,7 @@ void DiscSession::onRefused(EngineProtocol::Refusal refusal)
 {
     switch (refusal) {
     case EngineProtocol::Refusal::Chapter:
+        m_chapterAsked.reset();
         emit failed(CommandText::chapterRefused());
         return;
     case EngineProtocol::Refusal::RootMenu:

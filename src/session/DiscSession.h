@@ -4,6 +4,7 @@
 #include "protocol/EngineState.h"
 #include "protocol/MenuNavigation.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -95,11 +96,19 @@ private:
     void askSound(int volume, bool muted);
     // The title set whose menus the root menu call shows.
     [[nodiscard]] int menuTitleSet() const;
+    // The chapter the next and previous chapters count from.
+    [[nodiscard]] int chapterFrom() const;
+    void askChapter(int chapter);
+
+    // How long a chapter asked for is counted from before its picture shows.
+    static constexpr int kChapterAskedMs = 3000;
 
     EngineHost &m_host;
     QString m_discPath;
     EngineState m_state;
     std::optional<qint32> m_lastTimeCode;
+    std::optional<int> m_chapterAsked;
+    QElapsedTimer m_chapterAskedClock;
     // The sound last asked of the engine, until a state of its shows it:
     // states the engine sent before it had the command still carry the old.
     struct Sound {

@@ -106,7 +106,8 @@ TEST(Engine, NextAndPreviousChapterMoveTheChapter)
     ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter3));
     fixture.click(3);
     ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter2));
-    EXPECT_EQ(fixture.player->CurrentChapter(), 2);
+    // The chapter is the picture's, told as the engine sees it drawn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->CurrentChapter() == 2; }, kStepTimeoutMs));
     fixture.click(3);
     ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter1));
 

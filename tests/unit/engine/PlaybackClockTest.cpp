@@ -9,15 +9,28 @@
 
 namespace {
 
-// A disc playing as libVLC tells it: the picture's true time runs at the
-// rate, and libVLC says every 30 ms the start of the video unit its reader is
-// in, 0.6 s long, some 0.7 s ahead of the picture.
+constexpr qint64 kFrameMs = 40; // 25 frames a second
+
+// A disc playing as libVLC was seen to play one: the picture's true time runs
+// at the rate, each new frame drawn into the window; libVLC says every 15 ms
+// the start of the 0.6 s video unit its reader is in (plus the 198 ms it adds
+// on the authored discs), a lead of stream time ahead of the picture, at
+// every rate. After a jump the old picture stands while the lead plays out
+// at the rate, and the reader's first time lies a little before the jump's
+// chapter start.
 struct Playback {
     PlaybackClock clock;
     qint64 wall = 0;
     double truePosition = 0; // ms, the picture on the screen
     double rate = 1.0;
     bool playing = true;
+    qint64 lead = 760;
+    qint64 standsUntil = -1; // wall; the picture stands until then
+    qint64 standsFrom = 0;
+    std::optional<qint64> landing; // what it shows then, after a jump
+    qint64 readerStandsAt = 198;   // where the reader is while a picture stands without a jump
+    qint64 oldPictureDrawnAt = -1; // wall; the old picture's last drawing, just after a jump
+    bool drawsWhileStanding = false; // libVLC draws on, frame by frame, until a jump's picture
     struct Seen {
         qint64 wall;
         qint64 ms;
@@ -25,35 +38,87 @@ struct Playback {
         double truth;
     };
     QList<Seen> reports;
-    // What libVLC says instead of the truth, when a test wants it to err.
+    // What libVLC says instead, when a test wants it to err.
     std::function<std::optional<qint64>(qint64 input)> libvlcSays;
 
-    Playback(qint64 length = 40000, QList<qint64> chapters = {0, 10000, 20000, 30000})
+    explicit Playback(qint64 leadMs = 760, qint64 length = 40000, QList<qint64> chapters = {0, 10000, 20000, 30000})
+        : lead(leadMs)
     {
-        clock.startTitle(length, chapters);
+        clock.setDrawingsWatched(true);
+        clock.startTitle(length, chapters, 25);
+        // A new output shows the title's first frame at once, then stands
+        // until that frame's time has come.
+        wall = 5;
+        clock.pictureDrawn(wall);
+        standsUntil = 560;
     }
+
+    [[nodiscard]] bool standing() const { return wall < standsUntil; }
 
     [[nodiscard]] qint64 input() const
     {
-        // Units begin at 198 ms past a multiple of 0.6 s, as on the authored disc.
-        const double ahead = truePosition + PlaybackClock::kDisplayLagMs * rate - 198;
-        return static_cast<qint64>(std::floor(ahead / 600.0)) * 600 + 198;
+        if (standing() && !landing)
+            return readerStandsAt;
+        // After a jump the reader first tells a time a little before where it
+        // went, then reads on until it is the lead ahead.
+        if (standing()) {
+            const qint64 since = wall - standsFrom;
+            if (since < 200)
+                return *landing - 330;
+            return unit(*landing + static_cast<double>(lead) * since / (standsUntil - standsFrom));
+        }
+        return unit(truePosition + static_cast<double>(lead));
+    }
+
+    [[nodiscard]] static qint64 unit(double position)
+    {
+        return static_cast<qint64>(std::floor(std::max(position - 198, 0.0) / 600.0)) * 600 + 198;
+    }
+
+    void jumpTo(qint64 ms)
+    {
+        clock.flush(wall);
+        landing = ms;
+        oldPictureDrawnAt = wall + 15;
+        standsFrom = wall;
+        standsUntil = wall + static_cast<qint64>(lead / rate);
+    }
+
+    // The picture stands for a while; the reader holds where it is.
+    void stand(qint64 milliseconds)
+    {
+        readerStandsAt = input();
+        standsFrom = wall;
+        standsUntil = wall + milliseconds;
     }
 
     void run(qint64 milliseconds)
     {
-        for (qint64 step = 0; step < milliseconds; step += 10) {
-            wall += 10;
-            if (playing)
-                truePosition += 10 * rate;
-            if (playing && wall % 30 == 0) {
+        for (qint64 step = 0; step < milliseconds; step += 5) {
+            wall += 5;
+            if (wall == oldPictureDrawnAt)
+                clock.pictureDrawn(wall);
+            if (landing && !standing()) {
+                truePosition = *landing;
+                landing.reset();
+                clock.pictureDrawn(wall);
+            } else if (drawsWhileStanding && landing && standing()) {
+                if (wall % kFrameMs == 0)
+                    clock.pictureDrawn(wall);
+            } else if (playing && !standing()) {
+                const auto frame = static_cast<qint64>(truePosition / kFrameMs);
+                truePosition += 5 * rate;
+                if (static_cast<qint64>(truePosition / kFrameMs) != frame)
+                    clock.pictureDrawn(wall);
+            }
+            if (playing && wall % 15 == 0) {
                 std::optional<qint64> said = input();
                 if (libvlcSays)
                     said = libvlcSays(*said);
                 if (said)
                     clock.sample(*said, wall);
             }
-            while (const std::optional<qint64> next = clock.nextDue()) {
+            while (const std::optional<qint64> next = clock.nextDue(wall)) {
                 if (*next > wall)
                     break;
                 const auto report = clock.due(wall);
@@ -87,10 +152,34 @@ TEST(PlaybackClock, ReportsOnceASecondWithThePicturesTimeAndChapter)
         const auto &report = playback.reports[index];
         const auto &before = playback.reports[index - 1];
         EXPECT_EQ(report.ms / 1000, before.ms / 1000 + 1) << index;
-        EXPECT_NEAR(report.wall - before.wall, 1000, 40) << "report " << index;
+        // (The title's first frame stands a while before its time runs.)
+        if (index > 1) {
+            EXPECT_NEAR(report.wall - before.wall, 1000, 40) << "report " << index;
+        }
         // The second the picture shows, and the chapter of that same moment.
-        EXPECT_EQ(report.ms / 1000, static_cast<qint64>(report.truth) / 1000) << report.truth;
+        EXPECT_NEAR(report.ms, report.truth, kFrameMs) << report.truth;
         EXPECT_EQ(report.chapter, chapterOfTruth(report.truth)) << report.truth;
+    }
+}
+
+TEST(PlaybackClock, TheLeadIsMeasuredOnTheDiscAtEveryRate)
+{
+    // However far libVLC's time runs ahead, the line tells the picture's.
+    for (const qint64 lead : {300, 760, 1500}) {
+        for (const double rate : {1.0, 3.0}) {
+            Playback playback(lead);
+            playback.run(3000);
+            ASSERT_TRUE(playback.clock.leadMs()) << lead;
+            EXPECT_NEAR(*playback.clock.leadMs(), lead, 2 * kFrameMs) << lead;
+            playback.rate = rate;
+            playback.clock.setRate(rate, playback.wall);
+            const qsizetype from = playback.reports.size();
+            playback.run(5000);
+            ASSERT_GT(playback.reports.size(), from + 3) << lead;
+            for (qsizetype index = from; index < playback.reports.size(); ++index)
+                EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 2 * kFrameMs * rate)
+                    << "lead " << lead << ", rate " << rate;
+        }
     }
 }
 
@@ -115,57 +204,81 @@ TEST(PlaybackClock, OneWrongTimeAtACellsEdgeIsNotBelieved)
         EXPECT_EQ(report.chapter, chapterOfTruth(report.truth)) << report.truth;
 }
 
-TEST(PlaybackClock, AJumpThatHoldsIsReportedAtOnceAndOnwardFromThere)
+TEST(PlaybackClock, AJumpIsReportedWhenItsPictureShowsAndOnwardFromThere)
 {
-    Playback playback;
-    playback.run(5000);
-    const qsizetype before = playback.reports.size();
-    playback.truePosition = 25000; // next chapter, twice
-    playback.run(3000);
-    qsizetype jumped = before;
-    while (jumped < playback.reports.size() && playback.reports[jumped].ms < 24000)
-        ++jumped;
-    ASSERT_LT(jumped, playback.reports.size());
-    const auto &first = playback.reports[jumped];
-    EXPECT_LE(first.wall - 5000, 1200) << "the jump was reported " << first.wall - 5000 << " ms late";
-    EXPECT_EQ(first.chapter, 2);
-    // Onwards from there, a second at a time, with the picture.
-    for (qsizetype index = jumped; index < playback.reports.size(); ++index) {
-        EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 300) << index;
-        if (index > jumped) {
+    struct Row {
+        qint64 from;
+        qint64 to;
+    };
+    // Next chapter, twice at once; previous chapter.
+    for (const Row row : {Row{5000, 20000}, Row{21000, 10000}}) {
+        Playback playback;
+        playback.jumpTo(row.from);
+        playback.run(3000);
+        const qsizetype before = playback.reports.size();
+        const qint64 jumpedAt = playback.wall;
+        playback.jumpTo(row.to);
+        playback.run(3000);
+        ASSERT_GT(playback.reports.size(), before) << row.to;
+        // The old picture stands until the new one comes, and the line with it.
+        for (qsizetype index = before; index < playback.reports.size(); ++index)
+            EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, kFrameMs) << index;
+        const auto &first = playback.reports[before];
+        EXPECT_EQ(first.ms, row.to);
+        EXPECT_EQ(first.chapter, chapterOfTruth(row.to));
+        EXPECT_NEAR(first.wall - jumpedAt, playback.lead, 20);
+        for (qsizetype index = before + 1; index < playback.reports.size(); ++index)
             EXPECT_EQ(playback.reports[index].ms / 1000, playback.reports[index - 1].ms / 1000 + 1) << index;
-        }
     }
 }
 
-TEST(PlaybackClock, AJumpToAChapterIsReportedInThatChapter)
+TEST(PlaybackClock, AJumpWhosePictureComesWithoutAPauseIsTakenWhenItIsDue)
 {
-    // Previous chapter from the third: the reader starts again at the second
-    // chapter's start, with its buffers empty, so that the picture is there
-    // at once while libVLC's time is not yet ahead of it.
+    // Previous chapter pressed just as the last jump's picture came: libVLC
+    // draws on until the new picture, with no pause to tell it by.
     Playback playback;
-    playback.truePosition = 21000;
-    playback.run(2000);
-    playback.truePosition = 10000;
-    const qint64 jumpedAt = playback.wall;
-    const qsizetype before = playback.reports.size();
-    playback.libvlcSays = [&](qint64 input) -> std::optional<qint64> {
-        return playback.wall - jumpedAt < 700 ? 10198 : input;
-    };
+    playback.jumpTo(20000);
     playback.run(3000);
-    qsizetype landed = before;
-    while (landed < playback.reports.size() && playback.reports[landed].ms >= 20000)
-        ++landed;
-    ASSERT_LT(landed, playback.reports.size());
-    EXPECT_LE(playback.reports[landed].wall - jumpedAt, 600);
-    for (qsizetype index = landed; index < playback.reports.size(); ++index)
-        EXPECT_EQ(playback.reports[index].chapter, 1) << playback.reports[index].ms;
+    const qsizetype before = playback.reports.size();
+    playback.drawsWhileStanding = true;
+    const qint64 jumpedAt = playback.wall;
+    playback.jumpTo(10000);
+    playback.run(4000);
+    ASSERT_GT(playback.reports.size(), before + 2);
+    // The chapter's start, told as its picture comes, and onward from there.
+    const auto &first = playback.reports[before];
+    EXPECT_NEAR(first.ms, 10000, kFrameMs);
+    EXPECT_EQ(first.chapter, 1);
+    EXPECT_NEAR(first.wall - jumpedAt, playback.lead, 2 * kFrameMs);
+    for (qsizetype index = before + 1; index < playback.reports.size(); ++index)
+        EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 2 * kFrameMs) << index;
+}
+
+TEST(PlaybackClock, SlowerAgainThePictureRunsOnThenStands)
+{
+    // Back to normal speed after fast forward, libVLC first shows what it
+    // had ahead at the old pace, then lets the picture stand until its time
+    // has come again.
+    Playback playback;
+    playback.run(2000);
+    playback.rate = 3.0;
+    playback.clock.setRate(3.0, playback.wall);
+    playback.run(3000);
+    playback.clock.setRate(1.0, playback.wall);
+    const qsizetype from = playback.reports.size();
+    playback.run(playback.lead / 3);
+    playback.rate = 1.0;
+    playback.stand(450);
+    playback.run(3000);
+    ASSERT_GT(playback.reports.size(), from + 2);
+    for (qsizetype index = from; index < playback.reports.size(); ++index)
+        EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 2 * kFrameMs) << index;
 }
 
 TEST(PlaybackClock, NothingAfterTheTitlesEndOrWhileStoppedOrPaused)
 {
     Playback playback;
-    playback.truePosition = 37000;
+    playback.jumpTo(37000);
     // Past the end the reader tells the times of what follows the title.
     playback.libvlcSays = [&](qint64 input) -> std::optional<qint64> {
         return playback.truePosition > 40000 ? input + 13000 : input;
@@ -181,7 +294,11 @@ TEST(PlaybackClock, NothingAfterTheTitlesEndOrWhileStoppedOrPaused)
     paused.clock.pause(paused.wall);
     paused.playing = false;
     const qsizetype count = paused.reports.size();
-    paused.run(3000);
+    // Paused, libVLC draws its picture again now and then.
+    for (int redrawn = 0; redrawn < 40; ++redrawn) {
+        paused.run(65);
+        paused.clock.pictureDrawn(paused.wall);
+    }
     EXPECT_EQ(paused.reports.size(), count);
     paused.clock.resume(paused.wall);
     paused.playing = true;
@@ -210,17 +327,44 @@ TEST(PlaybackClock, FastForwardAndRewindReportEverySecondInTheirDirection)
     for (qsizetype index = 1; index < fast.size(); ++index)
         EXPECT_EQ(fast[index], fast[index - 1] + 1) << index;
 
-    // Rewind: the picture runs back three seconds a second, whatever libVLC says.
-    playback.rate = -3.0;
+    // Rewind: libVLC holds still and is shown a second further back every
+    // third of a second; each step's picture is drawn a little later.
+    playback.playing = false;
     playback.clock.startRewind(3.0, playback.wall);
     const qsizetype backFrom = playback.reports.size();
-    playback.run(2000);
+    qint64 target = static_cast<qint64>(playback.truePosition);
+    QList<qint64> drawnAt;
+    for (int step = 0; step < 6; ++step) {
+        target -= 1000;
+        playback.clock.rewindStep(target, playback.wall);
+        playback.run(10);
+        // Nothing is told before the step's picture shows.
+        EXPECT_EQ(playback.reports.size(), backFrom + step);
+        playback.clock.pictureDrawn(playback.wall);
+        drawnAt.append(playback.wall);
+        playback.run(323);
+    }
     const QList<qint64> back = playback.secondsReported(backFrom);
-    ASSERT_GE(back.size(), 5);
-    for (qsizetype index = 1; index < back.size(); ++index)
-        EXPECT_EQ(back[index], back[index - 1] - 1) << index;
-    for (qsizetype index = backFrom + 1; index < playback.reports.size(); ++index)
-        EXPECT_NEAR(playback.reports[index].wall - playback.reports[index - 1].wall, 333, 20);
+    ASSERT_EQ(back.size(), 6);
+    for (qsizetype index = 0; index < back.size(); ++index) {
+        EXPECT_LE(playback.reports[backFrom + index].wall - drawnAt[index], 5);
+        if (index > 0) {
+            EXPECT_EQ(back[index], back[index - 1] - 1) << index;
+        }
+    }
+
+    // Playing on from the last step's picture, which stands until libVLC
+    // has its lead again.
+    playback.truePosition = static_cast<double>(target);
+    playback.clock.endRewind(false, playback.wall);
+    playback.rate = 1.0;
+    playback.playing = true;
+    playback.stand(playback.lead);
+    const qsizetype playFrom = playback.reports.size();
+    playback.run(3000);
+    ASSERT_GT(playback.reports.size(), playFrom + 1);
+    for (qsizetype index = playFrom; index < playback.reports.size(); ++index)
+        EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 2 * kFrameMs) << index;
 }
 
 } // namespace

@@ -156,15 +156,41 @@ TEST(DiscSession, CommandsThatMayGoAskTheEngineOnce)
     fixture.session.play();
     ASSERT_EQ(fixture.host.kinds(), (QList<Kind>{Kind::PlayChapter, Kind::PlayChapter, Kind::PlayForwards,
                                                  Kind::ShowRootMenu, Kind::ShowTitleMenu, Kind::Resume}));
-    // The chapters next to the one shown; before the first, its own start.
+    // The chapter after the one shown, then back from the one asked for.
     EXPECT_EQ(fixture.host.commands[0].chapter, 2);
-    EXPECT_EQ(fixture.host.commands[1].chapter, 0);
+    EXPECT_EQ(fixture.host.commands[1].chapter, 1);
     EXPECT_EQ(fixture.host.commands[2].speed, 3.0);
 
+    // Before the first chapter: its own start.
     fixture.host.commands.clear();
     fixture.host.report(stateOf(Phase::Playing, 1, 0));
     fixture.session.previousChapter();
     EXPECT_EQ(fixture.host.commands.value(0).chapter, 0);
+}
+
+TEST(DiscSession, ASecondPressBeforeTheJumpShowsCountsFromTheChapterAskedFor)
+{
+    SessionFixture fixture;
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    fixture.session.nextChapter();
+    // The picture, and with it the state, is still in the first chapter.
+    fixture.host.report(stateOf(Phase::Playing, 1, 0));
+    EXPECT_EQ(fixture.session.refusal(Command::NextChapter).value_or(QString()), QString());
+    fixture.session.nextChapter();
+    // The last chapter asked for: no further.
+    EXPECT_EQ(fixture.session.refusal(Command::NextChapter), CommandText::lastChapter());
+    ASSERT_EQ(fixture.host.commands.size(), 2);
+    EXPECT_EQ(fixture.host.commands[0].chapter, 1);
+    EXPECT_EQ(fixture.host.commands[1].chapter, 2);
+
+    // Once the picture is there, the state counts again; so it does once the
+    // disc has refused the jump.
+    fixture.host.report(stateOf(Phase::Playing, 1, 2));
+    fixture.session.previousChapter();
+    EXPECT_EQ(fixture.host.commands.value(2).chapter, 1);
+    emit fixture.host.refused(EngineProtocol::Refusal::Chapter);
+    fixture.session.previousChapter();
+    EXPECT_EQ(fixture.host.commands.value(3).chapter, 1);
 }
 
 TEST(DiscSession, AStopHoldsUntilTheEngineHasStoppedAndTheNextPlayOpensAgain)

@@ -1,0 +1,282 @@
+#include "EngineFixture.h"
+#include "ScreenFrameReader.h"
+
+#include <QRegularExpression>
+
+#include <climits>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Reading = ScreenFrameReader::Reading;
+
+// How far the status line may be from the picture, in the viewer's time.
+constexpr qint64 kToleranceMs = 250;
+
+struct Status {
+    int chapter = 0; // from 1
+    qint64 seconds = 0;
+};
+
+std::optional<Status> parseStatus(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^ \\[ Chapter\\.(\\d+) - (\\d\\d):(\\d\\d):(\\d\\d) \\]$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return Status{match.captured(1).toInt(),
+                  match.captured(2).toLongLong() * 3600 + match.captured(3).toLongLong() * 60 + match.captured(4).toLongLong()};
+}
+
+struct TimeCodeDisc : EngineFixture {
+    ScreenFrameReader reader;
+
+    TimeCodeDisc() : EngineFixture(kDiscs + "/timecode") {}
+
+    [[nodiscard]] Reading shown() const { return reader.read(player->videoWindow()); }
+    [[nodiscard]] bool showsFrameFrom(qint64 ms) const
+    {
+        const Reading reading = shown();
+        return reading.kind == Reading::Kind::Frame && reading.ms() >= ms;
+    }
+    // Plays the disc: its one-second menu leads into the title.
+    void playIntoTitle()
+    {
+        window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_2"))->setFocus();
+        click(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return showsFrameFrom(0) && parseStatus(status()); }, kOpenTimeoutMs))
+            << status().toStdString();
+    }
+};
+
+// One look at the screen and the status line, at the same moment.
+struct Sample {
+    qint64 at;
+    QString status;
+    Reading picture;
+};
+
+// How far the status line is from the picture, in milliseconds of the
+// viewer's time at the given rate of play: from the picture's moment to the
+// second the line shows, when the chapter agrees; nothing when the line
+// tells another chapter than any moment that near the picture.
+std::optional<qint64> viewerOffset(const Status &status, qint64 pictureMs, double rate)
+{
+    const qint64 start = status.seconds * 1000;
+    const qint64 nearest = std::clamp<qint64>(pictureMs, start, start + 999);
+    const int chapter = static_cast<int>(nearest / ScreenFrameReader::kChapterMs) + 1;
+    if (chapter != status.chapter)
+        return std::nullopt;
+    return static_cast<qint64>(std::abs(nearest - pictureMs) / std::max(std::abs(rate), 1.0));
+}
+
+TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
+{
+    TimeCodeDisc disc;
+    disc.playIntoTitle();
+
+    struct Mode {
+        const char *name;
+        // Waits for the moment to start the mode, then starts it.
+        std::function<void()> enter;
+        double rate;
+        int lookMs; // how long to look from then on
+    };
+    const auto waitForPicture = [&](qint64 ms, int timeout = kStepTimeoutMs) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(ms); }, timeout))
+            << "waiting for " << ms << " ms; the screen shows frame " << disc.shown().frame;
+    };
+    const Mode modes[] = {
+        {"plain play", [&] { waitForPicture(2000); }, 1.0, 2000},
+        {"next chapter", [&] { waitForPicture(6000); disc.click(4); }, 1.0, 2000},
+        {"root menu, then its second button",
+         [&] {
+             waitForPicture(12000);
+             disc.click(7);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return disc.state().inMenu()
+                                                      && disc.shown().kind == Reading::Kind::Other; },
+                                         kStepTimeoutMs));
+             disc.player->setFocus();
+             QTest::keyClick(disc.player, Qt::Key_Down);
+             QTest::keyClick(disc.player, Qt::Key_Return);
+         },
+         1.0, 3000},
+        {"fast forward", [&] { waitForPicture(11000); disc.click(6); }, 3.0, 2500},
+        {"play after fast forward", [&] { disc.click(0); }, 1.0, 2000},
+        {"rewind", [&] { disc.click(5); }, 3.0, 2500},
+        {"pause after rewind", [&] { disc.click(1); }, 1.0, 1500},
+        {"chapter change while playing",
+         [&] {
+             disc.click(0);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(0) && !disc.showsFrameFrom(19000); }, kStepTimeoutMs));
+             waitForPicture(19000, 25000);
+         },
+         1.0, 2000},
+    };
+
+    for (const Mode &mode : modes) {
+        SCOPED_TRACE(mode.name);
+        mode.enter();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QElapsedTimer clock;
+        clock.start();
+        QList<Sample> samples;
+        while (clock.elapsed() < mode.lookMs) {
+            samples.append({clock.elapsed(), disc.status(), disc.shown()});
+            QTest::qWait(40);
+        }
+        // The line agrees with the picture when it tells what the picture
+        // shows at a moment near enough: the time from that moment, plus how
+        // far the picture's time is from the line's second at the rate of play.
+        int compared = 0;
+        qint64 worst = 0;
+        QString worstSample;
+        for (const Sample &sample : samples) {
+            const std::optional<Status> status = parseStatus(sample.status);
+            if (sample.picture.kind != Reading::Kind::Frame || !status)
+                continue;
+            ++compared;
+            std::optional<qint64> offset;
+            for (const Sample &near : samples) {
+                if (near.picture.kind != Reading::Kind::Frame)
+                    continue;
+                const std::optional<qint64> apart = viewerOffset(*status, near.picture.ms(), mode.rate);
+                if (apart)
+                    offset = std::min(offset.value_or(LLONG_MAX), *apart + std::abs(near.at - sample.at));
+            }
+            const QString told = QStringLiteral("at %1 ms the picture shows %2 ms, the line says \"%3\"")
+                                     .arg(sample.at)
+                                     .arg(sample.picture.ms())
+                                     .arg(sample.status);
+            EXPECT_TRUE(offset && *offset <= kToleranceMs) << told.toStdString();
+            const qint64 off = offset.value_or(99999);
+            if (off >= worst) {
+                worst = off;
+                worstSample = told;
+            }
+        }
+        EXPECT_GE(compared, 10) << "too few looks showed a title frame";
+        if (worst > kToleranceMs) {
+            // The whole look, to tell what happened.
+            for (const Sample &sample : samples)
+                std::fprintf(stderr, "    %5lld ms: picture %6lld ms, \"%s\"\n", static_cast<long long>(sample.at),
+                             sample.picture.kind == Reading::Kind::Frame ? static_cast<long long>(sample.picture.ms()) : -1LL,
+                             qPrintable(sample.status));
+        }
+        std::fprintf(stderr, "[ mode ] %-36s %3d looks, worst %5lld ms off: %s\n", mode.name, compared,
+                     static_cast<long long>(worst), qPrintable(worstSample));
+    }
+}
+
+TEST(PictureClock, RewindShowsASecondFurtherBackThreeTimesASecondEvenly)
+{
+    TimeCodeDisc disc;
+    disc.playIntoTitle();
+    // From the third chapter on, with room to go back.
+    for (const qint64 chapterStart : {10000, 20000}) {
+        disc.click(4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(chapterStart); }, kStepTimeoutMs));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(22000); }, kStepTimeoutMs));
+
+    // Every change of the picture while it rewinds for three seconds.
+    struct Change {
+        qint64 at;
+        qint64 ms;
+    };
+    QList<Change> changes;
+    disc.click(5);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = disc.shown().ms();
+    while (clock.elapsed() < 3000) {
+        const Reading reading = disc.shown();
+        // The steps back only: libVLC shows a frame or two more before it holds still.
+        if (reading.kind == Reading::Kind::Frame && reading.ms() < last)
+            changes.append({clock.elapsed(), reading.ms()});
+        if (reading.kind == Reading::Kind::Frame)
+            last = reading.ms();
+        QTest::qWait(5);
+    }
+    disc.click(1);
+
+    QString told;
+    for (const Change &change : changes)
+        told += QStringLiteral(" %1 ms: %2;").arg(change.at).arg(change.ms);
+    std::fprintf(stderr, "[ rewind ]%s\n", qPrintable(told));
+    ASSERT_GE(changes.size(), 8) << told.toStdString();
+    EXPECT_LE(changes.first().at, 400) << "the first step's picture came late:" << told.toStdString();
+    for (qsizetype index = 1; index < changes.size(); ++index) {
+        const qint64 interval = changes[index].at - changes[index - 1].at;
+        const qint64 step = changes[index - 1].ms - changes[index].ms;
+        // Evenly; each a second back, as near as the disc's video units
+        // (0.6 s here) allow.
+        EXPECT_GE(interval, 200) << told.toStdString();
+        EXPECT_LE(interval, 450) << told.toStdString();
+        EXPECT_GE(step, 200) << told.toStdString();
+        EXPECT_LE(step, 1600) << told.toStdString();
+    }
+    // Three times a second, a second at a time.
+    const auto steps = static_cast<double>(changes.size() - 1);
+    EXPECT_LE((changes.last().at - changes.first().at) / steps, 345) << told.toStdString();
+    EXPECT_NEAR((changes.first().ms - changes.last().ms) / steps, 1000, 200) << told.toStdString();
+}
+
+// Sets an environment variable while it lives: the helper is started with
+// the window's environment.
+struct VideoOutputSetting {
+    explicit VideoOutputSetting(const char *value) { qputenv("LUMBREL_VIDEO_OUTPUT", value); }
+    ~VideoOutputSetting() { qunsetenv("LUMBREL_VIDEO_OUTPUT"); }
+};
+
+TEST(PictureClock, NoTitleFrameOutOfPlaceOrScaleAtAnyStartWithEitherOutput)
+{
+    for (const char *output : {"x11", "gl"}) {
+        SCOPED_TRACE(output);
+        const VideoOutputSetting setting(output);
+        TimeCodeDisc disc;
+        // Looks at the screen from now until the title has played for a
+        // second: every look shows black, a menu or a title frame in its
+        // place; the time to the first frame.
+        const auto watchStart = [&](const char *start) {
+            QElapsedTimer clock;
+            clock.start();
+            std::optional<qint64> firstFrame;
+            int misplaced = 0;
+            while (clock.elapsed() < kOpenTimeoutMs && (!firstFrame || clock.elapsed() - *firstFrame < 1000)) {
+                const Reading reading = disc.shown();
+                if (reading.kind == Reading::Kind::Frame && !firstFrame)
+                    firstFrame = clock.elapsed();
+                if (reading.kind == Reading::Kind::Other && reading.titleColours)
+                    ++misplaced;
+                QTest::qWait(2);
+            }
+            EXPECT_TRUE(firstFrame) << start;
+            EXPECT_EQ(misplaced, 0) << start << ": looks with a title frame out of place or scale";
+            std::fprintf(stderr, "[ start ] %-4s %-28s first title frame after %4lld ms, %d misplaced looks\n", output,
+                         start, static_cast<long long>(firstFrame.value_or(-1)), misplaced);
+        };
+        disc.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_2"))->setFocus();
+        disc.click(0);
+        watchStart("from the disc's first menu");
+        // The root menu's second button: the title from its second chapter.
+        disc.click(7);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return disc.state().inMenu() && disc.shown().kind == Reading::Kind::Other; },
+            kStepTimeoutMs));
+        disc.player->setFocus();
+        QTest::keyClick(disc.player, Qt::Key_Down);
+        QTest::keyClick(disc.player, Qt::Key_Return);
+        watchStart("from the root menu");
+        // Stopped and played again.
+        disc.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_2"))->setFocus();
+        disc.click(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.shown().kind == Reading::Kind::Black; }, kStepTimeoutMs));
+        disc.click(0);
+        watchStart("played again after Stop");
+    }
+}
+
+} // namespace
