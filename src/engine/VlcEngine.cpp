@@ -78,6 +78,12 @@ QStringList VlcEngine::baseArguments()
         // A disc's subtitles and menus are pictures; a font renderer only
         // costs memory here.
         QStringLiteral("--text-renderer=none"),
+        // The decoders a DVD's streams need, asked first: libVLC would
+        // otherwise load every decoder it has that ranks higher (AV1, SVG
+        // subtitles with their libraries, ...), each to refuse the stream,
+        // and keep them loaded. Anything else a disc holds still finds its
+        // decoder after these.
+        QStringLiteral("--codec=spudec,lpcm,mpg123,avcodec,any"),
     };
 }
 
