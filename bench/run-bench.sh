@@ -10,7 +10,10 @@
 #                                alone with Lumbrel's options (bench/bare-player.c)
 #   memory playing / full screen peak resident memory of window + helper, against cvlc's
 #   idle, no disc playing        bare Qt window with a 100 ms timer that does nothing
-#   first picture of a title     Lumbrel with the X11 output against the OpenGL output
+#   first picture of a title     Lumbrel with the X11 output against the OpenGL output: from
+#                                the click on Play to the title's whole picture (its colour
+#                                and its square where a picture scaled to the window has it),
+#                                with a 1024x576 picture and at the window's first size
 #   next chapter -> its picture  libVLC alone with Lumbrel's options
 #
 # Lumbrel's controls are found through the window as a screen reader finds
@@ -21,6 +24,10 @@
 # measuring something else. cvlc refuses to run as root: as root the bench runs
 # it as the user "nobody". Prints the figures and the goals; this is a
 # benchmark, not a test.
+#
+# Memory is peak resident memory (VmHWM), the two processes' added up, so
+# that pages they share (Qt, the C++ library) count twice; the proportional
+# figure (PSS) that counts them once is printed beside it.
 #
 # Run after a build (scripts/setup.sh). BENCH_RUNS (3) repetitions of each
 # playing and idle figure, BENCH_LAUNCHES (15) start-ups of each program,
@@ -101,6 +108,8 @@ switches() {
   done
   echo $total
 }
+# Proportional memory now: pages shared between the processes counted once.
+pss_kb() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup"))); done; echo $total; }
 peak_kb() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status"))); done; echo $total; }
 ticks=$(getconf CLK_TCK)
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -245,6 +254,7 @@ play_lumbrel() {
   lumbrel_wakeups=$(echo "($(switches $app) - $before_switches) / $seconds" | bc -l)
   lumbrel_peak=$(peak_kb $app)
   lumbrel_window_peak=$(awk '/VmHWM/ {print $2}' "/proc/$app/status")
+  lumbrel_pss=$(pss_kb $app)
   # The next chapters, each from a moment into the last.
   lumbrel_jumps=()
   local chapter jump
@@ -300,6 +310,7 @@ play_cvlc() {
   before=$(cpu_ticks $vlc); sleep "$seconds"
   cvlc_cpu=$(echo "($(cpu_ticks $vlc) - $before) / $ticks / $seconds" | bc -l)
   cvlc_peak=$(peak_kb $vlc)
+  cvlc_pss=$(pss_kb $vlc)
   kill $vlc 2>/dev/null || true; stop_program $runner
 }
 
@@ -335,7 +346,7 @@ play_bare() {
   rm -f "$commands"
 }
 
-files=(cpu-lumbrel cpu-cvlc cpu-bare wakeups-playing mem-lumbrel mem-lumbrel-window mem-full mem-cvlc mem-cvlc-full
+files=(pss-lumbrel pss-cvlc cpu-lumbrel cpu-cvlc cpu-bare wakeups-playing mem-lumbrel mem-lumbrel-window mem-full mem-cvlc mem-cvlc-full
        mem-bare first-x11-large first-gl-large first-x11-first first-gl-first coloured-x11-large coloured-gl-large
        coloured-x11-first coloured-gl-first jump-lumbrel jump-bare idle-lumbrel idle-bare wakeups-idle-lumbrel wakeups-idle-bare)
 for file in "${files[@]}"; do : > "$out/$file.txt"; done
@@ -353,7 +364,8 @@ for run in $(seq 1 "$runs"); do
       echo "$lumbrel_first_coloured" >> "$out/coloured-$output-$size.txt"
     done
   done
-  play_cvlc; echo "$cvlc_cpu" >> "$out/cpu-cvlc.txt"; echo "$cvlc_peak" >> "$out/mem-cvlc.txt"
+  echo "$lumbrel_pss" >> "$out/pss-lumbrel.txt"
+  play_cvlc; echo "$cvlc_cpu" >> "$out/cpu-cvlc.txt"; echo "$cvlc_peak" >> "$out/mem-cvlc.txt"; echo "$cvlc_pss" >> "$out/pss-cvlc.txt"
   [[ "$cvlc_size" == "${picture_width}x$picture_height" ]] || fail "cvlc's window is $cvlc_size, not ${picture_width}x$picture_height"
   play_cvlc --fullscreen; echo "$cvlc_peak" >> "$out/mem-cvlc-full.txt"
   play_bare; echo "$bare_cpu" >> "$out/cpu-bare.txt"; echo "$bare_peak" >> "$out/mem-bare.txt"
@@ -387,7 +399,7 @@ mb() { awk '{printf "%.0f\n", $1 / 1024}' "$out/$1.txt" > "$out/$1-mb.txt"; echo
 ratio() { echo "$1 / $2" | bc -l; }
 verdict() { if (( $(echo "$1 <= $2" | bc -l) )); then echo "met"; else echo "NOT met"; fi; }
 row() { # FIGURE LUMBREL REFERENCE RATIO GOAL VERDICT
-  printf '%-30s | %-28s | %-34s | %-7s | %-10s | %s\n' "$@"
+  printf '%-31s | %-30s | %-38s | %-5s | %-9s | %s\n' "$@"
 }
 echo
 echo "Lumbrel against its references: medians of $runs runs (spread in brackets); picture ${picture_width}x$picture_height"
@@ -405,6 +417,7 @@ lm=$(m "$(mb mem-lumbrel)"); cm=$(m "$(mb mem-cvlc)")
 row "memory playing (MB)" "$lm [$(s "$(mb mem-lumbrel)")], window $(m "$(mb mem-lumbrel-window)")" "cvlc $cm [$(s "$(mb mem-cvlc)")]" \
     "$(printf '%.2f' "$(ratio "$lm" "$cm")")" "<= 75 MB" "$(verdict "$lm" 75)"
 row "" "" "libVLC alone $(m "$(mb mem-bare)") [$(s "$(mb mem-bare)")]" "" "" ""
+row "  shared pages counted once" "$(m "$(mb pss-lumbrel)") (PSS, window + helper)" "cvlc $(m "$(mb pss-cvlc)")" "" "" ""
 fm=$(m "$(mb mem-full)"); cf=$(m "$(mb mem-cvlc-full)")
 row "memory in full screen (MB)" "$fm [$(s "$(mb mem-full)")]" "cvlc --fullscreen $cf [$(s "$(mb mem-cvlc-full)")]" \
     "$(printf '%.2f' "$(ratio "$fm" "$cf")")" "<= 80 MB" "$(verdict "$fm" 80)"
