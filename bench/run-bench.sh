@@ -16,6 +16,7 @@
 #                                with a 1024x576 picture and at the window's first size
 #   next chapter -> its picture  libVLC alone with Lumbrel's options
 #
+# Three skips in each run, each a second into a chapter.
 # Lumbrel's controls are found through the window as a screen reader finds
 # them (AT-SPI, bench/find-controls.py) in a first run, with the window sized
 # so that the picture is 1024x576; every click is checked by what the screen
@@ -31,7 +32,8 @@
 #
 # Run after a build (scripts/setup.sh). BENCH_RUNS (3) repetitions of each
 # playing and idle figure, BENCH_LAUNCHES (15) start-ups of each program,
-# BENCH_SECONDS (15) of CPU measured while playing, BENCH_IDLE_SECONDS (30).
+# BENCH_SECONDS (15; the 60 s title leaves room for 16 at most) of CPU measured
+# while playing, BENCH_IDLE_SECONDS (30).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -207,6 +209,14 @@ shown_chapter() {
   (( chapter + 1 < ${#chapters[@]} )) || fail "the last chapter shows already: the title is too short for the bench"
   echo "$chapter"
 }
+# Waits for the next chapter to begin by itself, then a second more: a skip
+# made just before a chapter's end would be timed by the chapter's own change.
+from_chapter_start() {
+  local chapter
+  chapter=$(shown_chapter "$@")
+  watch none "$@" "${chapters[$chapter + 1]}" 12000 >/dev/null || fail "the title does not play on into chapter $((chapter + 2))"
+  sleep 1
+}
 # The picture's own X window inside Lumbrel's, where libVLC draws.
 surface_size() { xwininfo -tree -id "$1" | awk '/^ +0x/ {print $(NF-1)}' | grep -o "^${picture_width}x${picture_height}+" | head -1; }
 
@@ -258,7 +268,9 @@ play_lumbrel() {
   # The next chapters, each from a moment into the last.
   lumbrel_jumps=()
   local chapter jump
-  for _ in 1 2 3 4; do
+  locate
+  from_chapter_start $(points $picture_x $picture_y $pw $ph)
+  for _ in 1 2 3; do
     locate
     chapter=$(shown_chapter $(points $picture_x $picture_y $pw $ph))
     jump=$(watch "click:$((x + next_dx)),$((y + next_dy))" $(points $picture_x $picture_y $pw $ph) \
@@ -334,7 +346,8 @@ play_bare() {
   bare_peak=$(peak_kb $bare)
   bare_jumps=()
   local chapter jump
-  for _ in 1 2 3 4; do
+  from_chapter_start $(points $gx $gy $picture_width $picture_height)
+  for _ in 1 2 3; do
     chapter=$(shown_chapter $(points $gx $gy $picture_width $picture_height))
     jump=$(watch "write:$commands:next" $(points $gx $gy $picture_width $picture_height) "${chapters[$chapter + 1]}" 5000) \
       || fail "libVLC alone did not skip to chapter $((chapter + 2))"
