@@ -1,27 +1,23 @@
-/* The reference for the playback benchmark: libVLC alone, playing the disc's
- * title in a plain X window of the same size, with the same video and audio
- * output as Lumbrel, for as long as it is told. A window the size of the
- * screen covers it, past the window manager, as a full-screen window does.
+/* The reference for the playback benchmark: libVLC alone, playing a disc in
+ * a plain X window of the given size, with the libVLC options it is given
+ * (the benchmark passes Lumbrel's own), until told to end. A window the size
+ * of the screen covers it, past the window manager, as a full-screen window
+ * does. It prints its window's id once playing, and takes one command a line
+ * on standard input: "next" (the next chapter), "quit" (also end of input).
  *
- *   bare-player MRL WIDTH HEIGHT SECONDS [libVLC option...]
+ *   bare-player MRL WIDTH HEIGHT [libVLC option...]
  */
 #include <X11/Xlib.h>
 #include <vlc/vlc.h>
 
 #include <stdio.h>
 #include <stdlib.h>
-#include <time.h>
-
-static void pause_ms(long ms)
-{
-    struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&t, NULL);
-}
+#include <string.h>
 
 int main(int argc, char **argv)
 {
-    if (argc < 5) {
-        fprintf(stderr, "usage: bare-player MRL WIDTH HEIGHT SECONDS [option...]\n");
+    if (argc < 4) {
+        fprintf(stderr, "usage: bare-player MRL WIDTH HEIGHT [option...]\n");
         return 2;
     }
     XInitThreads();
@@ -35,21 +31,28 @@ int main(int argc, char **argv)
     attributes.override_redirect = width == DisplayWidth(display, screen) && height == DisplayHeight(display, screen);
     Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, CopyFromParent,
                                   InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+    XStoreName(display, window, "bare-player");
     XMapWindow(display, window);
     XSync(display, False);
 
-    libvlc_instance_t *vlc = libvlc_new(argc - 5, (const char *const *)argv + 5);
+    libvlc_instance_t *vlc = libvlc_new(argc - 4, (const char *const *)argv + 4);
+    if (!vlc)
+        return 1;
     libvlc_media_t *media = libvlc_media_new_location(vlc, argv[1]);
     libvlc_media_player_t *player = libvlc_media_player_new_from_media(media);
     libvlc_media_player_set_xwindow(player, (uint32_t)window);
     libvlc_video_set_key_input(player, 0);
     libvlc_media_player_play(player);
-    /* Into the title from the disc's title menu, as a user would. */
-    pause_ms(2000);
-    libvlc_media_player_navigate(player, libvlc_navigate_activate);
-    printf("playing\n");
+    printf("playing 0x%lx\n", (unsigned long)window);
     fflush(stdout);
-    pause_ms(atol(argv[4]) * 1000);
+
+    char line[64];
+    while (fgets(line, sizeof line, stdin)) {
+        if (strncmp(line, "next", 4) == 0)
+            libvlc_media_player_next_chapter(player);
+        else if (strncmp(line, "quit", 4) == 0)
+            break;
+    }
     libvlc_media_player_stop(player);
     libvlc_media_player_release(player);
     libvlc_media_release(media);

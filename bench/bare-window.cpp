@@ -1,12 +1,15 @@
 // The reference for the start-up benchmark: a bare Qt window with the same
 // controls as Lumbrel's (a sunken panel, nine buttons with their captions and
 // fonts, the status line) and no engine, mapped as fast as Qt maps a window.
+// With --timer it also runs a 100 ms timer that does nothing: the reference
+// for the idle benchmark.
 //
-//   bare-window
+//   bare-window [--timer]
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char *argv[])
@@ -34,5 +37,10 @@ int main(int argc, char *argv[])
     status->setGeometry(3, 243, 311, 20);
     status->setFont(font);
     window.show();
+    QTimer timer;
+    if (argc > 1 && qstrcmp(argv[1], "--timer") == 0) {
+        QObject::connect(&timer, &QTimer::timeout, [] {});
+        timer.start(100);
+    }
     return QApplication::exec();
 }

@@ -1,141 +1,452 @@
 #!/usr/bin/env bash
-# Speed and memory of Lumbrel on the authored disc, on a private Xvfb display
-# (1280 x 800, software OpenGL) with openbox, each figure against a reference
-# measured in the same run:
-#  - start-up, launch to window mapped, against a bare Qt window with the same
-#    controls and no engine (goal: 1.15 times or less),
-#  - CPU seconds per second of playback in the window and full screen against
-#    libVLC alone (bench/bare-player.c) in a window of the picture's size and
-#    of the screen's, with the X11 output (goal: 1.05 times or less) and with
-#    the OpenGL output,
-#  - peak memory of window and engine helper together (goal: 85 MB or less).
-# Run after scripts/run-tests.sh (or setup.sh) has built Lumbrel.
-#   BENCH_SECONDS (15), BENCH_RUNS (15) set the length of each measurement.
+# Speed and memory of Lumbrel against references measured in the same run, on
+# a private Xvfb display (1280 x 800, software OpenGL) with openbox and a
+# private session bus, playing the benchmark disc (scripts/discs/bench.sh: a
+# 60 s PAL 16:9 title at 6 Mbit/s in six chapters of solid colours):
+#
+#   launch -> window mapped      bare Qt window with the same controls (bench/bare-window.cpp)
+#   CPU playing, 1024x576        cvlc in its own window, which is 1024x576 on this disc,
+#                                with the video output Lumbrel chooses here; and libVLC
+#                                alone with Lumbrel's options (bench/bare-player.c)
+#   memory playing / full screen peak resident memory of window + helper, against cvlc's
+#   idle, no disc playing        bare Qt window with a 100 ms timer that does nothing
+#   first picture of a title     Lumbrel with the X11 output against the OpenGL output: from
+#                                the click on Play to the title's whole picture (its colour
+#                                and its square where a picture scaled to the window has it),
+#                                with a 1024x576 picture and at the window's first size
+#   next chapter -> its picture  libVLC alone with Lumbrel's options
+#
+# Three skips in each run, each a second into a chapter.
+# Lumbrel's controls are found through the window as a screen reader finds
+# them (AT-SPI, bench/find-controls.py) in a first run, with the window sized
+# so that the picture is 1024x576; every click is checked by what the screen
+# then shows (bench/picture-watch.c), and the picture's own X window is checked
+# for its size, so a changed layout stops the bench with a message instead of
+# measuring something else. cvlc refuses to run as root: as root the bench runs
+# it as the user "nobody". Prints the figures and the goals; this is a
+# benchmark, not a test.
+#
+# Memory is peak resident memory (VmHWM), the two processes' added up, so
+# that pages they share (Qt, the C++ library) count twice; the proportional
+# figure (PSS) that counts them once is printed beside it.
+#
+# Run after a build (scripts/setup.sh). BENCH_RUNS (3) repetitions of each
+# playing and idle figure, BENCH_LAUNCHES (15) start-ups of each program,
+# BENCH_SECONDS (15; the 60 s title leaves room for 16 at most) of CPU measured
+# while playing, BENCH_IDLE_SECONDS (30).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$here/build"
+build=${BENCH_BUILD:-$here/build}
+
+# What only the bench needs: cvlc, AT-SPI for Python, XTest to click.
+if [[ -z "${BENCH_INSIDE:-}" ]]; then
+  missing=()
+  for package in vlc-bin gir1.2-atspi-2.0 python3-gi at-spi2-core libxtst-dev dbus-daemon xvfb openbox xdotool x11-utils bc; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  if ((${#missing[@]})); then
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  # A private session bus (for Lumbrel's media controls and for AT-SPI) and a private display.
+  export BENCH_INSIDE=1
+  exec dbus-run-session -- bash "$here/tests/with-private-display.sh" bash "${BASH_SOURCE[0]}" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+
 out="$build/bench"
-discs="$build/discs"
+disc="$build/discs/bench"
+runs=${BENCH_RUNS:-3}
+launches=${BENCH_LAUNCHES:-15}
 seconds=${BENCH_SECONDS:-15}
-runs=${BENCH_RUNS:-15}
+idle_seconds=${BENCH_IDLE_SECONDS:-30}
 mkdir -p "$out"
-bash "$here/scripts/author-disc.sh" "$discs"
+bash "$here/scripts/discs/bench.sh" "$disc"
+read -r menu_colour chapter_1 chapter_2 chapter_3 chapter_4 chapter_5 chapter_6 < <(bash "$here/scripts/discs/bench.sh" --colours)
+chapters=("$chapter_1" "$chapter_2" "$chapter_3" "$chapter_4" "$chapter_5" "$chapter_6")
+any_chapter=$(IFS=,; echo "${chapters[*]}")
 cc -O2 -o "$out/bare-player" "$here/bench/bare-player.c" $(pkg-config --cflags --libs libvlc x11)
 cc -O2 -o "$out/wait-for-map" "$here/bench/wait-for-map.c" $(pkg-config --cflags --libs x11)
+cc -O2 -o "$out/picture-watch" "$here/bench/picture-watch.c" $(pkg-config --cflags --libs x11 xtst)
 c++ -O2 -fPIC -std=c++17 -o "$out/bare-window" "$here/bench/bare-window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
-# The options Lumbrel gives libVLC, from the program itself.
+watch() { "$out/picture-watch" "$@"; }
+find_controls() { /usr/bin/python3 "$here/bench/find-controls.py" "$@"; }
+
+# The options Lumbrel gives libVLC, from the program itself, and those of the
+# video output it chooses on this display.
 mapfile -t vlc_options < <("$build/lumbrel-engine" --libvlc-options)
-x11_output=(--gl=none --gles2=none)
+output_options=()
+if ! xdpyinfo | grep -qE 'DRI3|DRI2|NV-GLX'; then output_options=(--gl=none --gles2=none); fi
+picture_width=1024 picture_height=576
 
-fifo=$(mktemp -u); mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-read -r number <"$fifo"; rm -f "$fifo"
-export DISPLAY=":$number"
-openbox >/dev/null 2>&1 &
-wm=$!
-trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
-
-# The player is the window's process and its engine helper together.
-tree() { echo "$1" $(pgrep -P "$1"); }
+fail() {
+  echo "run-bench: $*" >&2
+  if command -v import >/dev/null; then import -window root "$out/failure.png" && echo "run-bench: the screen is in $out/failure.png" >&2; fi
+  exit 1
+}
+# A program and what it started.
+tree() { echo "$1" $(pgrep -P "$1" || true); }
+# CPU time in ns of every thread alive now; exact where clock ticks are not.
+cpu_ns() {
+  local total=0 pid task
+  for pid in $(tree "$1"); do
+    for task in /proc/"$pid"/task/*; do
+      total=$((total + $(awk '{print $1}' "$task/schedstat" 2>/dev/null || echo 0)))
+    done
+  done
+  echo $total
+}
+# CPU time in clock ticks of the processes, threads that ended included.
 cpu_ticks() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done; echo $total; }
+switches() {
+  local total=0 pid task
+  for pid in $(tree "$1"); do
+    for task in /proc/"$pid"/task/*; do
+      total=$((total + $(awk '/ctxt_switches/ {s += $2} END {print s + 0}' "$task/status" 2>/dev/null || echo 0)))
+    done
+  done
+  echo $total
+}
+# Proportional memory now: pages shared between the processes counted once.
+pss_kb() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup"))); done; echo $total; }
 peak_kb() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status"))); done; echo $total; }
 ticks=$(getconf CLK_TCK)
-per_second() { echo "($2 - $1) / $ticks / $seconds" | bc -l; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+spread() { sort -n | awk '{a[NR]=$1} END {printf "%s-%s", a[1], a[NR]}'; }
+# Ends a program started here, and waits for what it started (Lumbrel's
+# helper) to end too, so that nothing of one run is left in the next.
+stop_program() {
+  local children pid
+  children=$(pgrep -P "$1" || true)
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  for pid in $children; do
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2>/dev/null || true
+  done
+}
 
-# Launch to mapped, in ms: start the waiter, then the program, at once.
+# Absolute position and size of an X window: X Y WIDTH HEIGHT.
+geometry() {
+  if [[ "$1" == root ]]; then xwininfo -root; else xwininfo -id "$1"; fi | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+# Waits until the window manager has stopped moving a window about.
+settle() {
+  local last="" now
+  for _ in $(seq 1 50); do
+    now=$(geometry "$1"); [[ "$now" == "$last" ]] && return; last=$now; sleep 0.2
+  done
+}
+lumbrel_window() {
+  local window
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name '^Lumbrel$' 2>/dev/null | head -1 || true)
+    [[ -n "$window" ]] && { echo "$window"; return; }
+    sleep 0.05
+  done
+  fail "Lumbrel's window did not appear"
+}
+
+# ---------------------------------------------------------------- start-up
 launch_ms() {
-  "$out/wait-for-map" Lumbrel 5000 > "$out/launch.txt" &
+  "$out/wait-for-map" "$1" 5000 > "$out/launch.txt" &
   local waiter=$!
+  "${@:2}" >/dev/null 2>&1 &
+  local app=$!
+  wait $waiter || fail "no window named $1 for ${*:2}"
+  cat "$out/launch.txt"
+  stop_program $app
+}
+echo "== start-up: launch to window mapped, $launches runs of each, taken in turn"
+: > "$out/launch-bare.txt"; : > "$out/launch-lumbrel.txt"
+for _ in $(seq 1 "$launches"); do
+  launch_ms Lumbrel "$out/bare-window" >> "$out/launch-bare.txt"
+  launch_ms Lumbrel "$build/lumbrel" "$disc" >> "$out/launch-lumbrel.txt"
+done
+
+# ---------------------------------------------------------------- controls
+# Where the controls are, from the window as a screen reader sees it: at the
+# window's first size, and with the window made as large as a 1024x576
+# picture needs. Each is kept as control's middle from the window's top left,
+# and the picture's size: NAME DX DY WIDTH HEIGHT.
+echo "== finding the controls"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$build/lumbrel" "$disc" >/dev/null 2>&1 &
+probe=$!
+window=$(lumbrel_window)
+settle "$window"
+controls() {
+  find_controls Lumbrel 再生 次のチャプター 映像 > "$out/controls.txt" || fail "a control was not found"
+  local x y; read -r x y _ _ < <(geometry "$window")
+  awk -v x="$x" -v y="$y" '{print $1, int($2 + $4 / 2) - x, int($3 + $5 / 2) - y, $4, $5}' "$out/controls.txt" > "$1"
+}
+controls "$out/controls-first.txt"
+read -r _ _ first_client_w first_client_h < <(geometry "$window")
+read -r _ _ _ w h < <(grep '^映像 ' "$out/controls-first.txt")
+client_w=$((first_client_w + picture_width - w))
+client_h=$((first_client_h + picture_height - h))
+xdotool windowsize --sync "$window" "$client_w" "$client_h"
+settle "$window"
+# The layout follows the resize on the window's own thread.
+for _ in $(seq 1 50); do
+  controls "$out/controls-large.txt"
+  read -r _ _ _ w h < <(grep '^映像 ' "$out/controls-large.txt")
+  [[ "$w $h" == "$picture_width $picture_height" ]] && break
+  sleep 0.1
+done
+[[ "$w $h" == "$picture_width $picture_height" ]] || fail "the picture is ${w}x$h in a ${client_w}x$client_h window, not ${picture_width}x$picture_height"
+stop_program $probe
+
+# ---------------------------------------------------------------- playing
+# The two points picture-watch reads in a picture of X Y W H on the screen.
+points() { echo $(($1 + $3 / 2)) $(($2 + $4 / 2)) $(($1 + $3 * 875 / 1000)) $(($2 + $4 * 875 / 1000)); }
+# Which chapter the picture at these points shows, from 0.
+shown_chapter() {
+  local chapter
+  chapter=$(watch none "$@" "$any_chapter" 2000 | awk '{print $3}') || fail "no chapter's picture shows"
+  (( chapter + 1 < ${#chapters[@]} )) || fail "the last chapter shows already: the title is too short for the bench"
+  echo "$chapter"
+}
+# Waits for the next chapter to begin by itself, then a second more: a skip
+# made just before a chapter's end would be timed by the chapter's own change.
+from_chapter_start() {
+  local chapter
+  chapter=$(shown_chapter "$@")
+  watch none "$@" "${chapters[$chapter + 1]}" 12000 >/dev/null || fail "the title does not play on into chapter $((chapter + 2))"
+  sleep 1
+}
+# The picture's own X window inside Lumbrel's, where libVLC draws.
+surface_size() { xwininfo -tree -id "$1" | awk '/^ +0x/ {print $(NF-1)}' | grep -o "^${picture_width}x${picture_height}+" | head -1; }
+
+# Lumbrel in its window with the given video output, at the window's first
+# size (first: the first picture only) or with a 1024x576 picture (large: the
+# first picture; full: then CPU, memory, next chapter and full screen). Sets
+# lumbrel_* figures.
+play_lumbrel() {
+  local output=$1 mode=$2 layout=large
+  [[ $mode == first ]] && layout=first
+  local play_dx play_dy next_dx next_dy picture_dx picture_dy area_w area_h
+  read -r _ play_dx play_dy _ _ < <(grep '^再生 ' "$out/controls-$layout.txt")
+  read -r _ next_dx next_dy _ _ < <(grep '^次のチャプター ' "$out/controls-$layout.txt")
+  read -r _ picture_dx picture_dy area_w area_h < <(grep '^映像 ' "$out/controls-$layout.txt")
+  # The picture: the disc's 16:9 in the middle of its area.
+  local pw=$area_w ph=$((area_w * 9 / 16))
+  if ((ph > area_h)); then ph=$area_h pw=$((area_h * 16 / 9)); fi
+  LUMBREL_VIDEO_OUTPUT=$output "$build/lumbrel" "$disc" >/dev/null 2>&1 &
+  app=$!
+  local window x y
+  window=$(lumbrel_window)
+  if [[ $layout == large ]]; then xdotool windowsize --sync "$window" "$client_w" "$client_h"; fi
+  settle "$window"
+  # Where the window and its picture are now.
+  local picture_x picture_y
+  locate() {
+    read -r x y _ _ < <(geometry "$window")
+    picture_x=$((x + picture_dx - pw / 2)) picture_y=$((y + picture_dy - ph / 2))
+  }
+  locate
+  # The engine helper is started once the window has been drawn.
+  for _ in $(seq 1 100); do [[ -n "$(pgrep -P $app)" ]] && break; sleep 0.05; done
+  sleep 1
+  local first
+  first=$(watch "click:$((x + play_dx)),$((y + play_dy))" $(points $picture_x $picture_y $pw $ph) \
+          "$chapter_1" 15000) || fail "Play ($output) did not lead to the title's picture"
+  lumbrel_first=$(echo "$first" | awk '{print $2}')
+  lumbrel_first_coloured=$(echo "$first" | awk '{print $1}')
+  [[ $mode == full ]] || { stop_program $app; return; }
+  [[ -n "$(surface_size "$window")" ]] || fail "the picture's X window is not ${picture_width}x$picture_height"
+  sleep 2
+  local before_ticks before_ns before_switches
+  before_ticks=$(cpu_ticks $app); before_switches=$(switches $app); sleep "$seconds"
+  lumbrel_cpu=$(echo "($(cpu_ticks $app) - $before_ticks) / $ticks / $seconds" | bc -l)
+  lumbrel_wakeups=$(echo "($(switches $app) - $before_switches) / $seconds" | bc -l)
+  lumbrel_peak=$(peak_kb $app)
+  lumbrel_window_peak=$(awk '/VmHWM/ {print $2}' "/proc/$app/status")
+  lumbrel_pss=$(pss_kb $app)
+  # The next chapters, each from a moment into the last.
+  lumbrel_jumps=()
+  local chapter jump
+  locate
+  from_chapter_start $(points $picture_x $picture_y $pw $ph)
+  for _ in 1 2 3; do
+    locate
+    chapter=$(shown_chapter $(points $picture_x $picture_y $pw $ph))
+    jump=$(watch "click:$((x + next_dx)),$((y + next_dy))" $(points $picture_x $picture_y $pw $ph) \
+           "${chapters[$chapter + 1]}" 5000) || fail "next chapter did not show chapter $((chapter + 2))"
+    lumbrel_jumps+=("$(echo "$jump" | awk '{print $2}')")
+    sleep 1.5
+  done
+  # Full screen from the command menu; the picture then fills the screen's width.
+  locate
+  xdotool mousemove $((x + picture_dx)) $((y + picture_dy)) click 3
+  sleep 0.7
+  xdotool key f
+  local screen_w screen_h
+  read -r _ _ screen_w screen_h < <(geometry root)
+  local full_h=$((screen_w * 9 / 16))
+  watch none $(points 0 $(((screen_h - full_h) / 2)) "$screen_w" "$full_h") "$any_chapter" 5000 >/dev/null \
+    || fail "the command menu's full-screen item did not show the picture full screen"
+  sleep 3
+  lumbrel_full_peak=$(peak_kb $app)
+  stop_program $app
+}
+
+# cvlc in its own window, or full screen, with the same video output.
+cvlc_home=$(mktemp -d)
+trap 'rm -rf "$cvlc_home"' EXIT
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then chown nobody "$cvlc_home"; as_user=(runuser -u nobody --); fi
+play_cvlc() {
+  "${as_user[@]}" env HOME="$cvlc_home" DISPLAY="$DISPLAY" cvlc --no-one-instance "$@" "${output_options[@]}" \
+    "dvd://$disc" >/dev/null 2>&1 &
+  local runner=$! vlc="" window=""
+  # As nobody, cvlc is runuser's child; else it is the program started.
+  for _ in $(seq 1 100); do
+    vlc=$(pgrep -x vlc -P $runner || true)
+    [[ -z "$vlc" && "$(cat /proc/$runner/comm 2>/dev/null)" == vlc ]] && vlc=$runner
+    [[ -n "$vlc" ]] && break; sleep 0.05
+  done
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name '^VLC media player$' 2>/dev/null | head -1 || true)
+    [[ -n "$window" ]] && break; sleep 0.1
+  done
+  [[ -n "$vlc" && -n "$window" ]] || fail "cvlc did not open its window"
+  local gx gy gw gh
+  read -r gx gy gw gh < <(geometry "$window")
+  watch none $(points $gx $gy $gw $gh) "$chapter_1" 15000 >/dev/null || fail "cvlc did not show the title"
+  cvlc_size="${gw}x$gh"
+  sleep 2
+  local before
+  before=$(cpu_ticks $vlc); sleep "$seconds"
+  cvlc_cpu=$(echo "($(cpu_ticks $vlc) - $before) / $ticks / $seconds" | bc -l)
+  cvlc_peak=$(peak_kb $vlc)
+  cvlc_pss=$(pss_kb $vlc)
+  kill $vlc 2>/dev/null || true; stop_program $runner
+}
+
+# libVLC alone with Lumbrel's options: CPU, memory, next chapter.
+play_bare() {
+  local commands; commands=$(mktemp -u); mkfifo "$commands"
+  "$out/bare-player" "dvd://$disc" "$picture_width" "$picture_height" "${vlc_options[@]}" "${output_options[@]}" \
+    <"$commands" >"$out/bare.txt" 2>/dev/null &
+  local bare=$!
+  exec 7>"$commands"
+  until grep -q playing "$out/bare.txt" 2>/dev/null; do sleep 0.05; done
+  local window gx gy
+  window=$(awk '{print $2}' "$out/bare.txt")
+  read -r gx gy _ _ < <(geometry "$window")
+  watch none $(points $gx $gy $picture_width $picture_height) "$chapter_1" 15000 >/dev/null \
+    || fail "libVLC alone did not show the title"
+  sleep 2
+  local before
+  before=$(cpu_ticks $bare); sleep "$seconds"
+  bare_cpu=$(echo "($(cpu_ticks $bare) - $before) / $ticks / $seconds" | bc -l)
+  bare_peak=$(peak_kb $bare)
+  bare_jumps=()
+  local chapter jump
+  from_chapter_start $(points $gx $gy $picture_width $picture_height)
+  for _ in 1 2 3; do
+    chapter=$(shown_chapter $(points $gx $gy $picture_width $picture_height))
+    jump=$(watch "write:$commands:next" $(points $gx $gy $picture_width $picture_height) "${chapters[$chapter + 1]}" 5000) \
+      || fail "libVLC alone did not skip to chapter $((chapter + 2))"
+    bare_jumps+=("$(echo "$jump" | awk '{print $2}')")
+    sleep 1.5
+  done
+  echo quit >&7; exec 7>&-
+  wait $bare 2>/dev/null || true
+  rm -f "$commands"
+}
+
+files=(pss-lumbrel pss-cvlc cpu-lumbrel cpu-cvlc cpu-bare wakeups-playing mem-lumbrel mem-lumbrel-window mem-full mem-cvlc mem-cvlc-full
+       mem-bare first-x11-large first-gl-large first-x11-first first-gl-first coloured-x11-large coloured-gl-large
+       coloured-x11-first coloured-gl-first jump-lumbrel jump-bare idle-lumbrel idle-bare wakeups-idle-lumbrel wakeups-idle-bare)
+for file in "${files[@]}"; do : > "$out/$file.txt"; done
+for run in $(seq 1 "$runs"); do
+  echo "== playing, run $run of $runs"
+  play_lumbrel auto full
+  echo "$lumbrel_cpu" >> "$out/cpu-lumbrel.txt"; echo "$lumbrel_wakeups" >> "$out/wakeups-playing.txt"
+  echo "$lumbrel_peak" >> "$out/mem-lumbrel.txt"; echo "$lumbrel_window_peak" >> "$out/mem-lumbrel-window.txt"
+  echo "$lumbrel_full_peak" >> "$out/mem-full.txt"
+  printf '%s\n' "${lumbrel_jumps[@]}" >> "$out/jump-lumbrel.txt"
+  for size in large first; do
+    for output in x11 gl; do
+      play_lumbrel $output $size
+      echo "$lumbrel_first" >> "$out/first-$output-$size.txt"
+      echo "$lumbrel_first_coloured" >> "$out/coloured-$output-$size.txt"
+    done
+  done
+  echo "$lumbrel_pss" >> "$out/pss-lumbrel.txt"
+  play_cvlc; echo "$cvlc_cpu" >> "$out/cpu-cvlc.txt"; echo "$cvlc_peak" >> "$out/mem-cvlc.txt"; echo "$cvlc_pss" >> "$out/pss-cvlc.txt"
+  [[ "$cvlc_size" == "${picture_width}x$picture_height" ]] || fail "cvlc's window is $cvlc_size, not ${picture_width}x$picture_height"
+  play_cvlc --fullscreen; echo "$cvlc_peak" >> "$out/mem-cvlc-full.txt"
+  play_bare; echo "$bare_cpu" >> "$out/cpu-bare.txt"; echo "$bare_peak" >> "$out/mem-bare.txt"
+  printf '%s\n' "${bare_jumps[@]}" >> "$out/jump-bare.txt"
+done
+
+# ---------------------------------------------------------------- idle
+# Share of a core and wake-ups (context switches) per second, the window up
+# and nothing playing; Lumbrel's helper has started by then.
+idle() {
   "$@" >/dev/null 2>&1 &
   local app=$!
-  wait $waiter || true
-  cat "$out/launch.txt"
-  kill $app; wait $app 2>/dev/null || true
-}
-
-echo "== start-up: launch to window mapped, $runs runs each, taken in turn"
-: > "$out/launch-bare.txt"; : > "$out/launch-lumbrel.txt"
-for _ in $(seq 1 "$runs"); do
-  launch_ms "$out/bare-window" >> "$out/launch-bare.txt"
-  launch_ms "$build/lumbrel" "$discs/folder" >> "$out/launch-lumbrel.txt"
-done
-bare_launch=$(median < "$out/launch-bare.txt")
-lumbrel_launch=$(median < "$out/launch-lumbrel.txt")
-
-lumbrel_window() { xdotool search --sync --onlyvisible --name '^Lumbrel$' | head -1; }
-geometry() { xwininfo -id "$1" | awk -v key="$2" '$0 ~ key {print $NF}'; }
-
-# Lumbrel playing the title, in its window or full screen: CPU and peak memory.
-play_lumbrel() {
-  local mode=$1
-  "$build/lumbrel" "$discs/folder" >/dev/null 2>&1 &
-  app=$!
-  local window; window=$(lumbrel_window)
-  xdotool windowactivate --sync "$window"
-  local x y height
-  x=$(geometry "$window" 'Absolute upper-left X'); y=$(geometry "$window" 'Absolute upper-left Y')
-  height=$(geometry "$window" 'Height:')
-  # The play button, then the title menu's "Play" button.
-  xdotool mousemove $((x + 17)) $((y + height - 54 + 17)) click 1
+  lumbrel_window >/dev/null
   sleep 3
-  xdotool mousemove $((x + 155)) $((y + 86)) click 1
-  sleep 2
-  if [[ $mode == full ]]; then
-    # The command menu over the picture, then its full-screen item.
-    xdotool mousemove $((x + 60)) $((y + 60)) click 3
-    sleep 0.5
-    xdotool key f
-    sleep 2
-  fi
-  local before after
-  before=$(cpu_ticks $app); sleep "$seconds"; after=$(cpu_ticks $app)
-  cpu=$(per_second "$before" "$after")
-  peak=$(peak_kb $app)
-  window_peak=$(awk '/VmHWM/ {print $2}' "/proc/$app/status")
-  kill $app; wait $app 2>/dev/null || true
+  local before_ns before_switches
+  before_ns=$(cpu_ns $app); before_switches=$(switches $app); sleep "$idle_seconds"
+  idle_share=$(echo "($(cpu_ns $app) - $before_ns) / 10000000 / $idle_seconds" | bc -l)
+  idle_wakeups=$(echo "($(switches $app) - $before_switches) / $idle_seconds" | bc -l)
+  stop_program $app
 }
+for run in $(seq 1 "$runs"); do
+  echo "== idle, run $run of $runs ($idle_seconds s each)"
+  idle "$out/bare-window" --timer; echo "$idle_share" >> "$out/idle-bare.txt"; echo "$idle_wakeups" >> "$out/wakeups-idle-bare.txt"
+  idle "$build/lumbrel" "$disc"; echo "$idle_share" >> "$out/idle-lumbrel.txt"; echo "$idle_wakeups" >> "$out/wakeups-idle-lumbrel.txt"
+done
 
-# libVLC alone in a window of the given size, with the given output options.
-play_bare() {
-  local width=$1 height=$2; shift 2
-  "$out/bare-player" "dvdnav://$discs/folder" "$width" "$height" $((seconds + 4)) "${vlc_options[@]}" "$@" \
-    >"$out/bare.txt" 2>/dev/null &
-  local bare=$!
-  until grep -q playing "$out/bare.txt" 2>/dev/null; do sleep 0.1; done
-  sleep 2
-  local before after
-  before=$(cpu_ticks $bare); sleep "$seconds"; after=$(cpu_ticks $bare)
-  cpu=$(per_second "$before" "$after")
-  peak=$(awk '/VmHWM/ {print $2}' "/proc/$bare/status")
-  wait $bare 2>/dev/null || true
-}
-
-echo "== playback, $seconds s in the title for each"
-play_lumbrel window; window_cpu=$cpu; window_mem=$peak; window_process_mem=$window_peak
-play_lumbrel full; full_cpu=$cpu; full_mem=$peak
-# The picture's size in Lumbrel's window at its first size.
-play_bare 307 200 "${x11_output[@]}"; bare_x11_cpu=$cpu; bare_x11_mem=$peak
-play_bare 307 200; bare_gl_cpu=$cpu; bare_gl_mem=$peak
-play_bare 1280 800 "${x11_output[@]}"; bare_x11_full_cpu=$cpu
-play_bare 1280 800; bare_gl_full_cpu=$cpu
-
+# ---------------------------------------------------------------- the table
+m() { median < "$out/$1.txt"; }
+s() { spread < "$out/$1.txt"; }
+mb() { awk '{printf "%.0f\n", $1 / 1024}' "$out/$1.txt" > "$out/$1-mb.txt"; echo "$1-mb"; }
 ratio() { echo "$1 / $2" | bc -l; }
-verdict() { if (( $(echo "$1 <= $2" | bc -l) )); then echo "goal met"; else echo "goal not met"; fi; }
-mb() { echo $(( $1 / 1024 )); }
+verdict() { if (( $(echo "$1 <= $2" | bc -l) )); then echo "met"; else echo "NOT met"; fi; }
+row() { # FIGURE LUMBREL REFERENCE RATIO GOAL VERDICT
+  printf '%-31s | %-30s | %-38s | %-5s | %-9s | %s\n' "$@"
+}
 echo
-printf 'start-up        Lumbrel %.1f ms, bare Qt window %.1f ms: ratio %.2f (goal 1.15: %s)\n' \
-  "$lumbrel_launch" "$bare_launch" "$(ratio "$lumbrel_launch" "$bare_launch")" \
-  "$(verdict "$(ratio "$lumbrel_launch" "$bare_launch")" 1.15)"
-printf 'window CPU      Lumbrel %.3f s/s; bare libVLC X11 %.3f, OpenGL %.3f: ratio %.2f to X11 (goal 1.05: %s), %.2f to OpenGL\n' \
-  "$window_cpu" "$bare_x11_cpu" "$bare_gl_cpu" "$(ratio "$window_cpu" "$bare_x11_cpu")" \
-  "$(verdict "$(ratio "$window_cpu" "$bare_x11_cpu")" 1.05)" "$(ratio "$window_cpu" "$bare_gl_cpu")"
-printf 'full-screen CPU Lumbrel %.3f s/s; bare libVLC X11 %.3f, OpenGL %.3f: ratio %.2f to X11 (goal 1.05: %s), %.2f to OpenGL\n' \
-  "$full_cpu" "$bare_x11_full_cpu" "$bare_gl_full_cpu" "$(ratio "$full_cpu" "$bare_x11_full_cpu")" \
-  "$(verdict "$(ratio "$full_cpu" "$bare_x11_full_cpu")" 1.05)" "$(ratio "$full_cpu" "$bare_gl_full_cpu")"
-printf 'peak memory     Lumbrel %d MB in the window (window process %d MB, helper %d MB), %d MB full screen (goal 85: %s); bare libVLC X11 %d MB, OpenGL %d MB\n' \
-  "$(mb "$window_mem")" "$(mb "$window_process_mem")" "$(mb $((window_mem - window_process_mem)))" "$(mb "$full_mem")" \
-  "$(verdict "$(mb "$(( window_mem > full_mem ? window_mem : full_mem ))")" 85)" "$(mb "$bare_x11_mem")" "$(mb "$bare_gl_mem")"
+echo "Lumbrel against its references: medians of $runs runs (spread in brackets); picture ${picture_width}x$picture_height"
+echo "video output: ${output_options[*]:-OpenGL} (Lumbrel's choice on this display), cvlc and libVLC alone alike"
+row "figure" "Lumbrel" "reference" "ratio" "goal" ""
+row "------" "-------" "---------" "-----" "----" ""
+r=$(ratio "$(m launch-lumbrel)" "$(m launch-bare)")
+row "launch -> window" "$(printf '%.1f ms [%s]' "$(m launch-lumbrel)" "$(s launch-lumbrel)")" \
+    "$(printf 'bare Qt window %.1f ms [%s]' "$(m launch-bare)" "$(s launch-bare)")" "$(printf '%.2f' "$r")" "<= 1.10" "$(verdict "$r" 1.10)"
+r=$(ratio "$(m cpu-lumbrel)" "$(m cpu-cvlc)")
+row "CPU playing (s/s)" "$(printf '%.3f [%.3f-%.3f]' "$(m cpu-lumbrel)" $(s cpu-lumbrel | tr - ' '))" \
+    "$(printf 'cvlc %.3f [%.3f-%.3f]' "$(m cpu-cvlc)" $(s cpu-cvlc | tr - ' '))" "$(printf '%.2f' "$r")" "<= 1.05" "$(verdict "$r" 1.05)"
+row "" "" "$(printf 'libVLC alone %.3f: ratio %.2f' "$(m cpu-bare)" "$(ratio "$(m cpu-lumbrel)" "$(m cpu-bare)")")" "" "" ""
+lm=$(m "$(mb mem-lumbrel)"); cm=$(m "$(mb mem-cvlc)")
+row "memory playing (MB)" "$lm [$(s "$(mb mem-lumbrel)")], window $(m "$(mb mem-lumbrel-window)")" "cvlc $cm [$(s "$(mb mem-cvlc)")]" \
+    "$(printf '%.2f' "$(ratio "$lm" "$cm")")" "<= 75 MB" "$(verdict "$lm" 75)"
+row "" "" "libVLC alone $(m "$(mb mem-bare)") [$(s "$(mb mem-bare)")]" "" "" ""
+row "  shared pages counted once" "$(m "$(mb pss-lumbrel)") (PSS, window + helper)" "cvlc $(m "$(mb pss-cvlc)")" "" "" ""
+fm=$(m "$(mb mem-full)"); cf=$(m "$(mb mem-cvlc-full)")
+row "memory in full screen (MB)" "$fm [$(s "$(mb mem-full)")]" "cvlc --fullscreen $cf [$(s "$(mb mem-cvlc-full)")]" \
+    "$(printf '%.2f' "$(ratio "$fm" "$cf")")" "<= 80 MB" "$(verdict "$fm" 80)"
+r=$(ratio "$(m idle-lumbrel)" "$(m idle-bare)")
+row "idle, no disc (% of a core)" "$(printf '%.3f [%.3f-%.3f]' "$(m idle-lumbrel)" $(s idle-lumbrel | tr - ' '))" \
+    "$(printf 'bare window+timer %.3f [%.3f-%.3f]' "$(m idle-bare)" $(s idle-bare | tr - ' '))" "$(printf '%.2f' "$r")" "<= 1.5" "$(verdict "$r" 1.5)"
+row "  wake-ups per second" "$(printf '%.1f' "$(m wakeups-idle-lumbrel)")" "$(printf '%.1f' "$(m wakeups-idle-bare)")" "" "" ""
+for size in large first; do
+  label="first picture, Play -> title"; [[ $size == first ]] && label="  the same, window's first size"
+  r=$(ratio "$(m first-x11-$size)" "$(m first-gl-$size)")
+  row "$label" "$(printf 'X11 %.0f ms [%s]' "$(m first-x11-$size)" "$(s first-x11-$size)")" \
+      "$(printf 'OpenGL %.0f ms [%s]' "$(m first-gl-$size)" "$(s first-gl-$size)")" "$(printf '%.2f' "$r")" "<= 1.00" "$(verdict "$r" 1.00)"
+  row "  its colour, whole or not" "$(printf 'X11 %.0f ms' "$(m coloured-x11-$size)")" "$(printf 'OpenGL %.0f ms' "$(m coloured-gl-$size)")" "" "" ""
+done
+r=$(ratio "$(m jump-lumbrel)" "$(m jump-bare)")
+row "next chapter -> its picture" "$(printf '%.0f ms [%s]' "$(m jump-lumbrel)" "$(s jump-lumbrel)")" \
+    "$(printf 'libVLC alone %.0f ms [%s]' "$(m jump-bare)" "$(s jump-bare)")" "$(printf '%.2f' "$r")" "<= 300 ms" "$(verdict "$(m jump-lumbrel)" 300)"
+echo
+echo "playing: Lumbrel's two processes switch $(printf '%.0f' "$(m wakeups-playing)") times a second; the figures of every run are in $out"

@@ -51,6 +51,10 @@ int main(int argc, char *argv[])
     // The picture needs X windows; on a Wayland desktop that is XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // The window takes no text, so an input method has nothing to do here;
+    // loading one (and with some, connecting to its daemon) only delays the
+    // window's first frame.
+    qputenv("QT_IM_MODULE", "none");
 
     // Qt sees only the program name: the arguments are the program's own, and
     // a disc named like one of Qt's options ("-- -style") must stay a disc.

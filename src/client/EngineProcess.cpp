@@ -104,7 +104,26 @@ void EngineProcess::start()
     if (m_volume != EngineState::kFullVolume || m_muted)
         write({.kind = Command::Kind::SetVolume, .volume = m_volume, .muted = m_muted});
     m_lastHeard.start();
-    m_pingTimer.start();
+    m_discOpen = false;
+    m_commandUnconfirmed = true;
+    m_pingAfterCommand = false;
+    watchWhileNeeded();
+}
+
+void EngineProcess::watchWhileNeeded()
+{
+    // The helper can only be stuck inside libVLC: while a disc is open, or
+    // until a pong has come back after the last command. Otherwise nothing
+    // needs to wake either process while the player idles.
+    const bool needed = m_process.state() != QProcess::NotRunning && !m_abandoned
+                        && (m_discOpen || m_commandUnconfirmed);
+    if (needed && !m_pingTimer.isActive()) {
+        // Quiet so far because nothing was asked of it.
+        m_lastHeard.restart();
+        m_pingTimer.start();
+    } else if (!needed) {
+        m_pingTimer.stop();
+    }
 }
 
 void EngineProcess::checkAnswering()
@@ -124,6 +143,8 @@ void EngineProcess::checkAnswering()
         }
     }
     write({.kind = Command::Kind::Ping});
+    if (m_commandUnconfirmed)
+        m_pingAfterCommand = true;
 }
 
 void EngineProcess::send(const Command &command)
@@ -145,6 +166,9 @@ void EngineProcess::send(const Command &command)
     if (command.kind == Command::Kind::Open)
         start();
     write(command);
+    m_commandUnconfirmed = true;
+    m_pingAfterCommand = false;
+    watchWhileNeeded();
 }
 
 void EngineProcess::write(const Command &command)
@@ -191,6 +215,8 @@ void EngineProcess::handle(const Event &event)
         m_greeted = true;
         break;
     case Event::Kind::State:
+        m_discOpen = event.state.phase == EngineState::Phase::Opening || event.state.hasDisc();
+        watchWhileNeeded();
         emit stateChanged(event.state);
         break;
     case Event::Kind::Time:
@@ -206,6 +232,13 @@ void EngineProcess::handle(const Event &event)
         emit unavailable();
         break;
     case Event::Kind::Pong:
+        // Pongs come in order: one to a ping sent after the last command
+        // says the helper has carried that command out.
+        if (m_pingAfterCommand) {
+            m_commandUnconfirmed = false;
+            m_pingAfterCommand = false;
+            watchWhileNeeded();
+        }
         break;
     }
 }

@@ -37,7 +37,8 @@ public:
     // The helper's process, 0 while none runs.
     [[nodiscard]] qint64 processId() const;
     // How often the helper is asked whether it is there, and how long it may
-    // keep quiet before it is taken for stuck and ended.
+    // keep quiet before it is taken for stuck and ended: while a disc is open,
+    // and after each command until the helper has shown it carried it out.
     static constexpr int kPingIntervalMs = 1000;
     static constexpr int kUnansweredLimitMs = 6000;
 
@@ -52,6 +53,7 @@ private:
     void abandon(const QString &description);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void checkAnswering();
+    void watchWhileNeeded();
     // The disc stopped, as the window takes it when the helper has gone.
     [[nodiscard]] EngineState stoppedState() const;
 
@@ -69,4 +71,9 @@ private:
     bool m_greeted = false;
     bool m_abandoned = false;
     bool m_stopping = false;
+    // What the watchdog needs to know: whether a disc is open, and whether a
+    // command is still to be confirmed by a pong after it.
+    bool m_discOpen = false;
+    bool m_commandUnconfirmed = false;
+    bool m_pingAfterCommand = false;
 };

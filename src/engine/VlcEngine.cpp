@@ -94,6 +94,12 @@ QStringList VlcEngine::baseArguments()
         // The disc starts with its first play, as its authors made it (a
         // warning, a title of its own choosing), not straight in its menu.
         QStringLiteral("--no-dvdnav-menu"),
+        // The decoders a DVD's streams need, asked first: libVLC would
+        // otherwise load every decoder it has that ranks higher (AV1, SVG
+        // subtitles with their libraries, ...), each to refuse the stream,
+        // and keep them loaded. Anything else a disc holds still finds its
+        // decoder after these.
+        QStringLiteral("--codec=spudec,lpcm,mpg123,avcodec,any"),
     };
 }
 

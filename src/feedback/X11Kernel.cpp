@@ -54,10 +54,12 @@ qint16 X11Kernel::GetAsyncKeyState(int virtualKey)
         return m_fallback->GetAsyncKeyState(virtualKey);
     if (virtualKey != VK_RBUTTON)
         return 0;
-    // Presses that came in since the last look count as well.
+    // Presses and releases that came in since the last look count as well.
+    // The button's state is what they told: the poll asks ten times a second,
+    // and a round trip to the server each time would wake both for nothing.
     m_watcher->deliverPending();
     quint16 state = 0;
-    if (const auto pointer = m_watcher->pointer(); pointer && (pointer->buttons & Button3Mask))
+    if (m_watcher->heldButtons() & Button3Mask)
         state |= 0x8000;
     if (std::exchange(m_rightPressedSinceQuery, false))
         state |= 0x0001;

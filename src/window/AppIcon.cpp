@@ -2,21 +2,19 @@
 
 #include <QPixmap>
 
-// The pictures are built into the core library, whose resources are not
-// registered by themselves.
-static void registerIconResources()
-{
-    Q_INIT_RESOURCE(lumbrel);
-}
+// The pictures, compiled in: read from data, Qt would first load every image
+// format plugin it has to see whether one of them reads XPM better, on the
+// way to the window's first frame.
+#include "icons/lumbrel-16.xpm"
+#include "icons/lumbrel-32.xpm"
 
 namespace AppIcon {
 
 QIcon icon()
 {
-    registerIconResources();
     QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral(":/icons/lumbrel-16.xpm")));
-    icon.addPixmap(QPixmap(QStringLiteral(":/icons/lumbrel-32.xpm")));
+    icon.addPixmap(QPixmap(lumbrel_16));
+    icon.addPixmap(QPixmap(lumbrel_32));
     return icon;
 }
 

@@ -40,6 +40,7 @@ std::shared_ptr<X11InputWatcher> X11InputWatcher::create()
 
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
     XISetMask(bits.data(), XI_RawButtonPress);
+    XISetMask(bits.data(), XI_RawButtonRelease);
     XIEventMask mask{};
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = static_cast<int>(bits.size());
@@ -54,6 +55,8 @@ X11InputWatcher::X11InputWatcher(std::unique_ptr<_XDisplay, DisplayCloser> displ
 {
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display.get()), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11InputWatcher::deliverPending);
+    // The buttons already held when the watch begins.
+    (void)pointer();
 }
 
 X11InputWatcher::~X11InputWatcher() = default;
@@ -68,12 +71,17 @@ void X11InputWatcher::deliverPending()
             continue;
         if (!XGetEventData(m_display.get(), cookie))
             continue;
-        int button = 0;
-        if (cookie->evtype == XI_RawButtonPress)
-            button = static_cast<const XIRawEvent *>(cookie->data)->detail;
+        const int type = cookie->evtype;
+        const int button = static_cast<const XIRawEvent *>(cookie->data)->detail;
         XFreeEventData(m_display.get(), cookie);
-        if (button > 0)
+        // Buttons 1 to 5 have masks (the wheel's are 4 and 5); others are only told.
+        const unsigned mask = button >= 1 && button <= 5 ? Button1Mask << (button - 1) : 0;
+        if (type == XI_RawButtonRelease) {
+            m_held &= ~mask;
+        } else if (type == XI_RawButtonPress && button > 0) {
+            m_held |= mask;
             emit pressed(button);
+        }
     }
 }
 
@@ -85,8 +93,10 @@ std::optional<X11InputWatcher::Pointer> X11InputWatcher::pointer()
     if (!XQueryPointer(m_display.get(), DefaultRootWindow(m_display.get()), &root, &child, &rootX, &rootY,
                        &windowX, &windowY, &mask))
         return std::nullopt;
-    // The round trip may have brought presses in with it.
+    // The server's answer is the truth; the round trip may have brought
+    // presses and releases in with it, which are older than the answer.
     deliverPending();
+    m_held = mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
     // X speaks in device pixels, the program's windows in Qt's own.
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;

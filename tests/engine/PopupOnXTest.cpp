@@ -142,4 +142,34 @@ TEST(PopupOnX, ClickOnThePictureGivesItTheFocus)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.player->hasFocus(); }, 3000));
 }
 
+// The poll's view of the right button, as the X server tells it: held down it
+// counts at every look, its press only at the first; once released, not at all.
+TEST(PopupOnX, HeldRightButtonCountsAtEveryLookUntilReleased)
+{
+    // Over a window of the program's own, where a press opens no other menu.
+    QWidget target;
+    target.resize(200, 200);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    const QPoint middle = target.mapToGlobal(target.rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y())}));
+
+    X11Kernel kernel;
+    const auto look = [&] { return static_cast<quint16>(kernel.GetAsyncKeyState(Kernel::VK_RBUTTON)); };
+    EXPECT_EQ(look(), 0);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("3")}));
+    quint16 first = 0;
+    const bool down = QTest::qWaitFor([&] { return ((first = look()) & 0x8000) != 0; }, kStepTimeoutMs);
+    const quint16 second = look();
+    QTest::qWait(300);
+    const quint16 later = look();
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("3")}));
+    ASSERT_TRUE(down);
+    EXPECT_EQ(first, 0x8001);
+    EXPECT_EQ(second, 0x8000);
+    EXPECT_EQ(later, 0x8000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return look() == 0; }, kStepTimeoutMs));
+    EXPECT_EQ(look(), 0);
+}
+
 } // namespace

@@ -186,6 +186,80 @@ TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItW
     }
 }
 
+TEST(EngineProcess, PingsTheHelperOnlyWhileADiscIsOpenOrACommandIsUnconfirmed)
+{
+    // A helper that greets, answers each ping with a pong, says a disc plays
+    // once it is asked to open one, and writes down every command it gets,
+    // one kind a line.
+    EngineState playing;
+    playing.phase = EngineState::Phase::Playing;
+    const QByteArray playingEvent =
+        EngineProtocol::encode(EngineProtocol::Event{.kind = EngineProtocol::Event::Kind::State, .state = playing});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("commands"));
+    const QString path = dir.filePath(QStringLiteral("answering"));
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral(R"(#!/usr/bin/env python3
+import struct, sys
+out = sys.stdout.buffer
+def frame(body):
+    out.write(struct.pack('>I', len(body)) + body)
+    out.flush()
+frame(bytes([%1]) + struct.pack('>I', %2))
+with open('%3', 'a') as log:
+    while True:
+        header = sys.stdin.buffer.read(4)
+        if len(header) < 4:
+            break
+        body = sys.stdin.buffer.read(struct.unpack('>I', header)[0])
+        log.write(str(body[0]) + '\n')
+        log.flush()
+        if body[0] == %4:
+            frame(bytes([%5]))
+        if body[0] == %6:
+            out.write(bytes.fromhex('%7'))
+            out.flush()
+)")
+                     .arg(static_cast<int>(EngineProtocol::Event::Kind::Hello))
+                     .arg(EngineProtocol::kVersion)
+                     .arg(log)
+                     .arg(static_cast<int>(EngineProtocol::Command::Kind::Ping))
+                     .arg(static_cast<int>(EngineProtocol::Event::Kind::Pong))
+                     .arg(static_cast<int>(EngineProtocol::Command::Kind::Open))
+                     .arg(QString::fromLatin1(playingEvent.toHex()))
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto pings = [&] {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray ping = QByteArray::number(static_cast<int>(EngineProtocol::Command::Kind::Ping));
+        int count = 0;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            count += line == ping ? 1 : 0;
+        return count;
+    };
+
+    // Started and greeted, nothing asked: pinged until the helper has shown
+    // it took the greeting, then left alone.
+    EngineProcess engine(path, {});
+    engine.prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pings() >= 1; }, 3 * EngineProcess::kPingIntervalMs));
+    const int whileIdle = pings();
+    QTest::qWait(3 * EngineProcess::kPingIntervalMs);
+    EXPECT_LE(pings(), whileIdle + 1);
+    const int settled = pings();
+    QTest::qWait(3 * EngineProcess::kPingIntervalMs);
+    EXPECT_EQ(pings(), settled);
+
+    // A disc open, as the helper reports it: watched all along.
+    engine.open(QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pings() >= settled + 3; }, 5 * EngineProcess::kPingIntervalMs));
+}
+
 TEST(HelperFailureText, AnEndedHelperIsToldInPlainJapaneseWithItsExitCodeAsTheOnlyDetail)
 {
     const QString crashed = HelperFailureText::engineEnded(true, 6);

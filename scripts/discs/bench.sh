@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Authors the benchmark's disc: a PAL 16:9 DVD folder whose one-second grey
+# menu leads into its title by itself, a title of six ten-second chapters at
+# 6 Mbit/s (60 s), each chapter a solid colour of its own under a light
+# moving grain (so that the encoder spends the bit rate a film would) with a
+# white square near the lower right corner. The colour tells the chapter on
+# the screen; the square tells a picture scaled to its window from one shown
+# uncut or cropped.
+#
+#   bench.sh OUTDIR      leaves OUTDIR/VIDEO_TS; does nothing when it is there
+#
+# The colours, menu first, as bench/run-bench.sh reads them off the screen:
+#   BENCH_MENU_COLOUR, BENCH_CHAPTER_COLOURS (printed with --colours).
+set -euo pipefail
+
+menu_colour=606060
+chapter_colours=(c02020 20b020 2020c0 c0c020 c020c0 20c0c0)
+if [[ "${1:-}" == "--colours" ]]; then
+  echo "$menu_colour ${chapter_colours[*]}"
+  exit 0
+fi
+
+out=${1:?usage: bench.sh OUTDIR | --colours}
+# Raised whenever what this script makes changes, so old trees are remade.
+version=1
+if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d "$out/.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+chapter_seconds=10
+# The square: 80 % to 95 % of the frame across and down.
+square="drawbox=x=iw*0.80:y=ih*0.80:w=iw*0.15:h=ih*0.15:color=white:t=fill"
+rate=(-b:v 6000k -minrate 5500k -maxrate 7000k -bufsize 1835k)
+
+parts=()
+for i in "${!chapter_colours[@]}"; do
+  ff -f lavfi -i "color=c=0x${chapter_colours[$i]}:s=720x576:r=25:d=$chapter_seconds" \
+     -f lavfi -i "sine=frequency=$((330 + 110 * i)):sample_rate=48000:duration=$chapter_seconds" \
+     -vf "$square,noise=alls=14:allf=t+u" \
+     -target pal-dvd "${rate[@]}" -aspect 16:9 "$work/chapter$i.mpg"
+  parts+=("$work/chapter$i.mpg")
+done
+printf "file '%s'\n" "${parts[@]}" > "$work/parts.txt"
+ff -f concat -safe 0 -i "$work/parts.txt" -c copy -f dvd "$work/title.mpg"
+ff -f lavfi -i "color=c=0x$menu_colour:s=720x576:r=25:d=1" -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
+   -target pal-dvd -b:v 2000k -aspect 16:9 "$work/menu.mpg"
+
+marks=0
+for ((i = 1; i < ${#chapter_colours[@]}; i++)); do marks+=",0:00:$((i * chapter_seconds))"; done
+cat > "$work/disc.xml" <<XML
+<dvdauthor dest="$work/disc" jumppad="yes">
+  <vmgm>
+    <fpc>jump menu 1;</fpc>
+    <menus>
+      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
+      <audio lang="ja"/>
+      <pgc entry="title">
+        <vob file="$work/menu.mpg"/>
+        <post>jump title 1;</post>
+      </pgc>
+    </menus>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
+      <audio lang="ja"/>
+      <pgc>
+        <vob file="$work/title.mpg" chapters="$marks"/>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=PAL dvdauthor -x "$work/disc.xml" > "$work/dvdauthor.log" 2>&1 \
+  || { cat "$work/dvdauthor.log" >&2; exit 1; }
+rm -rf "$out/VIDEO_TS"
+mv "$work/disc/VIDEO_TS" "$out/VIDEO_TS"
+echo "$version" > "$out/.done"
