@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -149,8 +150,7 @@ std::optional<PlaybackClock::Report> PlaybackClock::due(qint64 wall)
             return std::nullopt;
     }
     m_lastSecond = second;
-    m_jumped = false;
-    return Report{*now, chapterAt(*now)};
+    return Report{*now, chapterAt(*now), std::exchange(m_jumped, false)};
 }
 
 std::optional<qint64> PlaybackClock::nextDue() const

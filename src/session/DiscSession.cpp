@@ -18,8 +18,7 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, QObject *parent)
 {
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
-    connect(&m_host, &EngineHost::timeReported, this,
-            [this](qint32 timeCode, int title, int /*chapter*/) { onTimeReported(timeCode, title); });
+    connect(&m_host, &EngineHost::timeReported, this, &DiscSession::onTimeReported);
     connect(&m_host, &EngineHost::failed, this, &DiscSession::failed);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
@@ -204,16 +203,19 @@ void DiscSession::onEngineState(const EngineState &state)
     // A stop asked for here holds until the engine has carried it out.
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
+    // A time told of another title, or of a disc that has stopped, is no one's now.
+    if (!state.inTitle() || state.title != m_state.title)
+        m_lastTime.reset();
     m_state = state;
     emit stateChanged();
 }
 
-void DiscSession::onTimeReported(qint32 timeCode, int title)
+void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
 {
-    if (!m_state.hasDisc() || title < 1)
+    if (!m_state.hasDisc() || time.title < 1)
         return;
-    m_lastTimeCode = timeCode;
-    emit timeReported(timeCode);
+    m_lastTime = time;
+    emit timeReported(time.timeCode);
 }
 
 void DiscSession::onRefused(EngineProtocol::Refusal refusal)

@@ -40,7 +40,12 @@ public:
 
     [[nodiscard]] const EngineState &state() const { return m_state; }
     // The last time reported of the title playing, packed as TimeCode packs it.
-    [[nodiscard]] std::optional<qint32> lastTimeCode() const { return m_lastTimeCode; }
+    [[nodiscard]] std::optional<qint32> lastTimeCode() const
+    {
+        return m_lastTime ? std::optional(m_lastTime->timeCode) : std::nullopt;
+    }
+    // The last time report of the title playing, whole.
+    [[nodiscard]] const std::optional<EngineProtocol::TimeReport> &lastTime() const { return m_lastTime; }
 
     // Why a command cannot be carried out now, or nothing when it can.
     [[nodiscard]] std::optional<QString> refusal(Command command) const;
@@ -76,7 +81,7 @@ signals:
 private:
     void require(Command command) const;
     void onEngineState(const EngineState &state);
-    void onTimeReported(qint32 timeCode, int title);
+    void onTimeReported(const EngineProtocol::TimeReport &time);
     void onRefused(EngineProtocol::Refusal refusal);
     void onUnavailable();
     // The title set whose menus the root menu call shows.
@@ -85,5 +90,5 @@ private:
     EngineHost &m_host;
     QString m_discPath;
     EngineState m_state;
-    std::optional<qint32> m_lastTimeCode;
+    std::optional<EngineProtocol::TimeReport> m_lastTime;
 };

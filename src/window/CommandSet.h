@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,7 +40,8 @@ public:
     void Mnu_File_About_Click();
     void Mnu_File_Exit_Click();
 
-    // Shows a failure's text; also the way a late failure of the component is told.
+    // Shows a failure's text; also the way a late failure of the component is
+    // told. A text that an open box already shows is not shown again over it.
     void ReportCommandError(const QString &description);
 
     [[nodiscard]] static QString aboutText();
@@ -52,4 +54,5 @@ private:
     MessageBoxes &m_boxes;
     QAction &m_fullScreenItem;
     std::function<void()> m_exitProgram;
+    QStringList m_openWarnings; // the texts of the warning boxes open now
 };

@@ -23,6 +23,7 @@ struct Playback {
         qint64 ms;
         int chapter;
         double truth;
+        bool jumped;
     };
     QList<Seen> reports;
     // What libVLC says instead of the truth, when a test wants it to err.
@@ -59,7 +60,7 @@ struct Playback {
                 const auto report = clock.due(wall);
                 if (!report)
                     break;
-                reports.append({wall, report->ms, report->chapter, truePosition});
+                reports.append({wall, report->ms, report->chapter, truePosition, report->jumped});
             }
         }
     }
@@ -83,9 +84,12 @@ TEST(PlaybackClock, ReportsOnceASecondWithThePicturesTimeAndChapter)
     Playback playback;
     playback.run(25000);
     ASSERT_GE(playback.reports.size(), 23);
+    // The title's first time is a start from nowhere; the rest follow on.
+    EXPECT_TRUE(playback.reports[0].jumped);
     for (qsizetype index = 1; index < playback.reports.size(); ++index) {
         const auto &report = playback.reports[index];
         const auto &before = playback.reports[index - 1];
+        EXPECT_FALSE(report.jumped) << index;
         EXPECT_EQ(report.ms / 1000, before.ms / 1000 + 1) << index;
         EXPECT_NEAR(report.wall - before.wall, 1000, 40) << "report " << index;
         // The second the picture shows, and the chapter of that same moment.
@@ -129,9 +133,11 @@ TEST(PlaybackClock, AJumpThatHoldsIsReportedAtOnceAndOnwardFromThere)
     const auto &first = playback.reports[jumped];
     EXPECT_LE(first.wall - 5000, 1200) << "the jump was reported " << first.wall - 5000 << " ms late";
     EXPECT_EQ(first.chapter, 2);
+    EXPECT_TRUE(first.jumped);
     // Onwards from there, a second at a time, with the picture.
     for (qsizetype index = jumped; index < playback.reports.size(); ++index) {
         EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 300) << index;
+        EXPECT_EQ(playback.reports[index].jumped, index == jumped) << index;
         if (index > jumped) {
             EXPECT_EQ(playback.reports[index].ms / 1000, playback.reports[index - 1].ms / 1000 + 1) << index;
         }

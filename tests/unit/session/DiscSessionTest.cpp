@@ -197,6 +197,9 @@ TEST(DiscSession, TellsTimesOfTitlesOnlyAndTheChapterOfTheState)
     EXPECT_EQ(times[0][0].toInt(), 0x000b0000);
     EXPECT_EQ(fixture.session.lastTimeCode(), 0x000b0000);
     EXPECT_EQ(fixture.session.currentChapter(), 2);
+    // Back in the menus, the title's time is no one's.
+    fixture.host.report(stateOf(Phase::Playing, 0));
+    EXPECT_FALSE(fixture.session.lastTimeCode());
 }
 
 TEST(DiscSession, RefusedJumpsAndAMissingEngineAreToldInPlainWords)
