@@ -137,8 +137,16 @@ qint64 MprisService::positionMs() const
     if (!state.inTitle() || !m_anchorMs)
         return 0;
     qint64 ms = *m_anchorMs;
-    if (m_anchorRuns)
+    if (m_anchorRuns) {
         ms += std::llround(static_cast<double>(m_sinceAnchor.elapsed()) * m_anchorRate);
+        // The engine reports each second as the picture reaches it, and its
+        // clock may have slowed meanwhile: until the next report the picture
+        // is still within the second last reported.
+        if (m_anchorRate > 0)
+            ms = std::min(ms, (m_reportedSecond + 1) * 1000 - 1);
+        else
+            ms = std::max(ms, m_reportedSecond * 1000);
+    }
     const qint64 lengthMs = state.disc ? state.disc->titleLengthMs(state.title) : -1;
     ms = std::max<qint64>(ms, 0);
     return lengthMs > 0 ? std::min(ms, lengthMs) : ms;
@@ -279,6 +287,7 @@ void MprisService::onTimeReported()
     if (!time)
         return;
     m_anchorMs = time->shownMs;
+    m_reportedSecond = time->shownMs / 1000;
     m_sinceAnchor.start();
     if (time->jumped)
         emit Seeked(positionMicroseconds());

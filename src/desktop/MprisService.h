@@ -142,6 +142,7 @@ private:
     // Where the picture was at the last report or change of pace, and since when.
     std::optional<qint64> m_anchorMs;
     QElapsedTimer m_sinceAnchor;
+    qint64 m_reportedSecond = 0; // the second of the picture's last report
     double m_anchorRate = 1.0;
     bool m_anchorRuns = false;
 };

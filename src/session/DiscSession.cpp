@@ -19,7 +19,7 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, QObject *parent)
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
     connect(&m_host, &EngineHost::timeReported, this, &DiscSession::onTimeReported);
-    connect(&m_host, &EngineHost::failed, this, &DiscSession::failed);
+    connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
 }
@@ -222,13 +222,13 @@ void DiscSession::onRefused(EngineProtocol::Refusal refusal)
 {
     switch (refusal) {
     case EngineProtocol::Refusal::Chapter:
-        emit failed(CommandText::chapterRefused());
+        tell(CommandText::chapterRefused());
         return;
     case EngineProtocol::Refusal::RootMenu:
-        emit failed(CommandText::noRootMenu());
+        tell(CommandText::noRootMenu());
         return;
     case EngineProtocol::Refusal::TitleMenu:
-        emit failed(CommandText::noTitleMenu());
+        tell(CommandText::noTitleMenu());
         return;
     }
 }
@@ -239,5 +239,14 @@ void DiscSession::onUnavailable()
         m_state.phase = Phase::Stopped;
         emit stateChanged();
     }
-    emit failed(CommandText::engineUnavailable());
+    tell(CommandText::engineUnavailable());
+}
+
+void DiscSession::tell(const QString &description)
+{
+    // From the window's event loop, not from inside the engine's report: the
+    // box that shows it waits for its OK in a loop of its own, and the
+    // engine's further reports (the state, the same failure again) must reach
+    // the window meanwhile.
+    QMetaObject::invokeMethod(this, [this, description] { emit failed(description); }, Qt::QueuedConnection);
 }

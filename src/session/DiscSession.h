@@ -76,6 +76,7 @@ signals:
     // The title's playing time, once a second shown.
     void timeReported(qint32 timeCode);
     // A command that was accepted has failed later; the text is for the user.
+    // Told once the engine's report that says so has been handled.
     void failed(const QString &description);
 
 private:
@@ -84,6 +85,7 @@ private:
     void onTimeReported(const EngineProtocol::TimeReport &time);
     void onRefused(EngineProtocol::Refusal refusal);
     void onUnavailable();
+    void tell(const QString &description);
     // The title set whose menus the root menu call shows.
     [[nodiscard]] int menuTitleSet() const;
 

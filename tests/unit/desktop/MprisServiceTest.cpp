@@ -237,11 +237,14 @@ TEST(MprisService, ThePositionIsThePicturesTimeRunOnAtTheRate)
     for (const double rate : {3.0, -3.0}) {
         controls.at(Phase::Playing, 1, 1, rate);
         EXPECT_EQ(mpris.rate(), rate);
-        controls.host.reportTime(0x000f0000, 1, 1, 15'000);
+        // Each second is reported as the picture reaches it: its start
+        // forwards, its end backwards.
+        const qint64 reported = rate > 0 ? 15'000 : 15'999;
+        controls.host.reportTime(0x000f0000, 1, 1, reported);
         QElapsedTimer running;
         running.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return running.elapsed() >= 40; }));
-        const qint64 moved = mpris.positionMicroseconds() - 15'000'000;
+        const qint64 moved = mpris.positionMicroseconds() - reported * 1000;
         EXPECT_GE(moved / rate, 40'000) << rate;
         EXPECT_LE(moved / rate, (running.elapsed() + 1) * 1000) << rate;
     }

@@ -7,6 +7,7 @@
 #include "session/DvdMenuId.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,9 @@ TEST(DiscSession, RefusedJumpsAndAMissingEngineAreToldInPlainWords)
     emit fixture.host.refused(EngineProtocol::Refusal::Chapter);
     emit fixture.host.refused(EngineProtocol::Refusal::RootMenu);
     emit fixture.host.refused(EngineProtocol::Refusal::TitleMenu);
+    // Told from the event loop, once the engine's report has been handled.
+    EXPECT_EQ(failures.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.count() >= 3; }));
     ASSERT_EQ(failures.count(), 3);
     EXPECT_EQ(failures[0][0].toString(), CommandText::chapterRefused());
     EXPECT_EQ(failures[1][0].toString(), CommandText::noRootMenu());
@@ -220,6 +224,7 @@ TEST(DiscSession, RefusedJumpsAndAMissingEngineAreToldInPlainWords)
 
     const int before = changes.count();
     emit fixture.host.unavailable();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failures.count() >= 4; }));
     EXPECT_EQ(failures.count(), 4);
     EXPECT_EQ(failures[3][0].toString(), CommandText::engineUnavailable());
     EXPECT_EQ(fixture.session.state().phase, Phase::Stopped);
