@@ -6,8 +6,10 @@
 #include <QPoint>
 
 #include <memory>
+#include <optional>
 
 class DiscSession;
+struct EngineState;
 class FullScreenWindow;
 class VideoSurface;
 class X11InputWatcher;
@@ -62,6 +64,8 @@ private:
     void leaveFullScreen();
     void onPointerPressed(int button);
     void onSessionState();
+    // Tells the disc's move into a menu, a title or the stop, once each time.
+    void tellDomain(const EngineState &state);
 
     DiscSession &m_session;
     std::unique_ptr<VideoSurface> m_surface;
@@ -72,4 +76,5 @@ private:
     bool m_wide = false; // the shape the picture's window has
     bool m_fullScreenMode = false;
     bool m_prepared = false;
+    std::optional<DvdDomain> m_domain; // as last told
 };

@@ -4,16 +4,16 @@
 #include "feedback/StatusLine.h"
 #include "window/CommandSet.h"
 #include "player/DvdPlayer.h"
+#include "window/AccessibleFactory.h"
 #include "window/AppIcon.h"
 #include "window/AppInfo.h"
 #include "window/ControlProperties.h"
 #include "window/FocusFrame.h"
 #include "window/FocusOverlay.h"
 #include "window/Fonts.h"
+#include "window/StatusAnnouncer.h"
 #include "feedback/ScreenMetrics.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -62,15 +62,6 @@ constexpr char kPictureName[] = "映像";
 constexpr char kBarName[] = "ボタンバー";
 constexpr char kMenuName[] = "ファイル";
 
-// A plain top-level widget reads as a filler; the program's window is a frame.
-QAccessibleInterface *accessibleWindow(const QString &className, QObject *object)
-{
-    if (className != QLatin1String("FrmMain") || !object->isWidgetType())
-        return nullptr;
-    // Qt's accessibility cache owns the interface and drops it with the widget.
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-}
-
 } // namespace
 
 FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent)
@@ -79,7 +70,7 @@ FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel 
     // Before any control exists, so that every text of the program, from
     // the menu to the boxes, inherits the window's Japanese face.
     Fonts::useForApplication();
-    QAccessible::installFactory(accessibleWindow);
+    AccessibleFactory::install();
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(AppInfo::title());
     setWindowIcon(AppIcon::icon());
@@ -240,6 +231,7 @@ void FrmMain::wireHandlers()
                                 this);
     m_popupPoll = std::make_unique<PopupPoll>(m_kernel, *this, *Mnu_File_Fullscreen, [this] { showPopupMenu(); });
     m_statusLine = std::make_unique<StatusLine>(*MSWebDVD1, *Label1);
+    m_statusAnnouncer = new StatusAnnouncer(*MSWebDVD1, *Label1);
 
     for (QPushButton *button : cmdPlayer) {
         const auto index = static_cast<qint16>(button->property("index").toInt());
@@ -271,6 +263,7 @@ void FrmMain::wireHandlers()
     connect(MSWebDVD1, &DvdPlayer::DVDNotify, this,
             [this](qint32 code, const QVariant &param1, const QVariant &param2) {
                 m_statusLine->MSWebDVD1_DVDNotify(code, param1, param2);
+                m_statusAnnouncer->MSWebDVD1_DVDNotify(code, param1, param2);
             });
     connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
 

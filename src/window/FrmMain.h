@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class StatusAnnouncer;
 class StatusLine;
 
 // The program's one window: the video panel with the DVD picture, the button
@@ -78,4 +79,5 @@ private:
     CommandSet *m_commands = nullptr;
     std::unique_ptr<PopupPoll> m_popupPoll;
     std::unique_ptr<StatusLine> m_statusLine;
+    StatusAnnouncer *m_statusAnnouncer = nullptr; // a child of the status line
 };
