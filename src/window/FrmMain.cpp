@@ -13,6 +13,7 @@
 #include "window/Fonts.h"
 #include "window/StatusAnnouncer.h"
 #include "feedback/ScreenMetrics.h"
+#include "x11/X11PopupStacking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -344,7 +346,21 @@ void FrmMain::showMenuFromKeyboard()
 {
     if (Mnu_File->isVisible())
         return;
-    Mnu_File->exec(keyboardMenuPosition());
+    execMenu(keyboardMenuPosition());
+}
+
+void FrmMain::execMenu(QPoint position)
+{
+    // Over the window it is opened from, the full-screen picture too.
+    QWidget *active = QApplication::activeWindow();
+    QWidget *owner = active && active != Mnu_File ? active : this;
+    Mnu_File->winId();
+    QWindow *menuWindow = Mnu_File->windowHandle();
+    const bool inside =
+        menuWindow && owner->windowHandle() && X11PopupStacking::keepInside(*menuWindow, *owner->windowHandle());
+    Mnu_File->exec(position);
+    if (inside)
+        X11PopupStacking::release(*menuWindow);
 }
 
 QPoint FrmMain::keyboardMenuPosition() const
@@ -369,7 +385,7 @@ void FrmMain::showPopupMenu()
     // where it was made, not to the open menu, which would take it for a
     // click outside and close at once.
     QCoreApplication::processEvents();
-    Mnu_File->exec(QCursor::pos());
+    execMenu(QCursor::pos());
 }
 
 void FrmMain::centreOnScreen()

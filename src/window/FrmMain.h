@@ -59,6 +59,8 @@ private:
     void Timer1_Timer();
     void showPopupMenu();
     void showMenuFromKeyboard();
+    // Opens the command menu at a place on the screen and waits until it closes.
+    void execMenu(QPoint position);
     [[nodiscard]] QPoint keyboardMenuPosition() const;
     // A key pressed on one of the window's controls other than the picture;
     // true when it has been used.
