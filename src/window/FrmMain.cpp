@@ -356,8 +356,11 @@ void FrmMain::execMenu(QPoint position)
     QWidget *owner = active && active != Mnu_File ? active : this;
     Mnu_File->winId();
     QWindow *menuWindow = Mnu_File->windowHandle();
-    const bool inside =
-        menuWindow && owner->windowHandle() && X11PopupStacking::keepInside(*menuWindow, *owner->windowHandle());
+    QWindow *ownerWindow = owner->windowHandle();
+    const bool inside = menuWindow && ownerWindow && X11PopupStacking::mustBeInside(*ownerWindow);
+    // Once it shows where Qt puts it, into the owner's window.
+    if (inside)
+        QTimer::singleShot(0, Mnu_File, [menuWindow, ownerWindow] { X11PopupStacking::moveInside(*menuWindow, *ownerWindow); });
     Mnu_File->exec(position);
     if (inside)
         X11PopupStacking::release(*menuWindow);

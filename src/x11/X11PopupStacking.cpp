@@ -1,6 +1,7 @@
 #include "x11/X11PopupStacking.h"
 
 #include <QGuiApplication>
+#include <QPoint>
 #include <QScreen>
 #include <QWindow>
 
@@ -27,17 +28,21 @@ bool onXWayland()
     return screen && screen->name().startsWith(QLatin1String("XWAYLAND"));
 }
 
-bool keepInside(QWindow &popup, QWindow &owner)
+bool mustBeInside(const QWindow &owner)
+{
+    return qtDisplay() && onXWayland() && owner.windowState() == Qt::WindowFullScreen;
+}
+
+void moveInside(QWindow &popup, QWindow &owner)
 {
     Display *display = qtDisplay();
-    if (!display || !onXWayland() || popup.isVisible() || owner.windowState() != Qt::WindowFullScreen)
-        return false;
-    // On Qt's own connection, so that it comes before Qt places and maps the
-    // popup; the owner covers the screen from its origin, so that the place
-    // Qt gives the popup on the screen is its place in the owner too.
-    XReparentWindow(display, static_cast<Window>(popup.winId()), static_cast<Window>(owner.winId()), 0, 0);
+    if (!display || !popup.isVisible())
+        return;
+    // Where Qt has put it on the screen, in the owner.
+    const QPoint inOwner = popup.position() - owner.position();
+    XReparentWindow(display, static_cast<Window>(popup.winId()), static_cast<Window>(owner.winId()), inOwner.x(),
+                    inOwner.y());
     XFlush(display);
-    return true;
 }
 
 void release(QWindow &popup)

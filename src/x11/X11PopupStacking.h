@@ -13,9 +13,10 @@ namespace X11PopupStacking {
 // Whether the X server is an XWayland: its screens are the compositor's outputs.
 [[nodiscard]] bool onXWayland();
 
-// Puts the popup, hidden now, inside owner, at the same place on the screen;
-// false where that is not needed or cannot be done.
-bool keepInside(QWindow &popup, QWindow &owner);
+// Whether a popup opened over owner must be drawn inside it to be seen.
+[[nodiscard]] bool mustBeInside(const QWindow &owner);
+// Moves the popup, open now, inside owner, where it shows on the screen.
+void moveInside(QWindow &popup, QWindow &owner);
 // Back on the screen's root, once the popup has closed.
 void release(QWindow &popup);
 
