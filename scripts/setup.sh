@@ -23,7 +23,7 @@ if [[ "${1:-}" == "--tests" ]]; then
   # a private session bus for the desktop tests; the desktop's own clients:
   # a screen reader's accessibility bus and its Python bindings, the media
   # controls' command line, a Wayland compositor with XWayland
-  packages+=(dbus-daemon at-spi2-core python3-pyatspi playerctl weston xwayland)
+  packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi playerctl weston xwayland)
 fi
 
 missing=()
