@@ -1,6 +1,6 @@
-// engine-driver: drives the engine helper through its protocol, as the window
-// does, with an X window of its own for the picture. For the memory benchmark
-// and the damaged-disc corpus.
+// engine-driver: drives the engine helper as the window does, through the
+// window's own EngineProcess, with an X window of its own for the picture.
+// For the memory benchmark and the damaged-disc corpus.
 //
 //   engine-driver memory HELPER DISC CYCLES
 //       Stop/Play cycles, then root-menu/title-menu cycles; prints the
@@ -12,13 +12,12 @@
 //   engine-driver lose-window HELPER DISC
 //       Plays the disc and destroys the picture's window under the helper
 //       while it draws: the helper must live on, answer, stop and end cleanly.
-#include "protocol/EngineProtocol.h"
+#include "client/EngineProcess.h"
+#include "client/HelperFailureText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTimer>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,13 +30,8 @@
 
 namespace {
 
-using EngineProtocol::Command;
-using EngineProtocol::Event;
-
 constexpr int kPictureWidth = 720;
 constexpr int kPictureHeight = 480;
-// How long the window lets the helper keep quiet before it ends it.
-constexpr int kUnansweredLimitMs = 6000;
 // Longer than the engine's own wait for a picture, and its stop after it.
 constexpr int kOutcomeLimitMs = 20000;
 constexpr int kStepLimitMs = 10000;
@@ -63,10 +57,14 @@ struct DisplayCloser {
     void operator()(Display *display) const { XCloseDisplay(display); }
 };
 
+// The helper as the window has it (started, greeted, pinged, ended when it
+// stops answering, by the window's own EngineProcess), drawing into an X
+// window of the driver's.
 class Driver : public QObject
 {
 public:
-    Driver(const QString &helper, Display *display) : m_display(display)
+    Driver(const QString &helper, Display *display)
+        : m_display(display), m_engine(helper, {QStringLiteral("--aout=adummy")})
     {
         const int screen = DefaultScreen(display);
         XSetWindowAttributes attributes{};
@@ -76,30 +74,23 @@ public:
         XMapWindow(display, m_window);
         XSync(display, False);
 
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        connect(&m_process, &QProcess::readyReadStandardOutput, this, &Driver::read);
-        m_process.start(helper, {});
-        send({.kind = Command::Kind::Hello, .engineArguments = {QStringLiteral("--aout=adummy")}});
-        send({.kind = Command::Kind::SetVideoWindow, .window = static_cast<quint32>(m_window)});
-        m_lastHeard.start();
-        m_ping.setInterval(1000);
-        connect(&m_ping, &QTimer::timeout, this, [this] { send({.kind = Command::Kind::Ping}); });
-        m_ping.start();
+        connect(&m_engine, &EngineHost::stateChanged, this, &Driver::onState);
+        connect(&m_engine, &EngineHost::failed, this, [this](const QString &text) { m_failures.append(text); });
+        connect(&m_engine, &EngineHost::refused, this, [this] { m_failures.append(QStringLiteral("refused")); });
+        connect(&m_engine, &EngineHost::unavailable, this,
+                [this] { m_failures.append(QStringLiteral("the engine is unavailable")); });
+        m_engine.setVideoWindow(static_cast<quint32>(m_window));
+        m_engine.prepare();
     }
 
     ~Driver() override
     {
-        m_ping.stop();
         finish();
         if (m_window != 0)
             destroyWindow();
     }
 
-    void send(const Command &command)
-    {
-        if (m_process.state() != QProcess::NotRunning)
-            m_process.write(EngineProtocol::encode(command));
-    }
+    [[nodiscard]] EngineProcess &engine() { return m_engine; }
 
     // Runs the event loop until done() holds, the helper ends or keeps quiet
     // too long, or the time is up.
@@ -116,26 +107,21 @@ public:
         return true;
     }
 
-    // Ends the helper as the window does: end of input, then a wait.
-    int finish()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.closeWriteChannel();
-            if (!m_process.waitForFinished(5000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-                return -1;
-            }
-        }
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -2;
-    }
+    // Ends the helper as the window does; its exit code, -1 when it had to
+    // be killed or crashed.
+    int finish() { return m_engine.shutDown().value_or(-1); }
 
-    [[nodiscard]] bool ended() const { return m_process.state() == QProcess::NotRunning; }
-    [[nodiscard]] bool hung() const { return m_lastHeard.elapsed() > kUnansweredLimitMs; }
-    [[nodiscard]] bool crashed() const { return ended() && m_process.exitStatus() == QProcess::CrashExit; }
+    [[nodiscard]] bool ended() const { return !m_engine.isRunning(); }
+    [[nodiscard]] bool hung() const { return m_failures.contains(HelperFailureText::engineNotAnswering()); }
+    // The helper went away by itself: crashed, or ended with a code.
+    [[nodiscard]] bool helperEnded() const
+    {
+        const QString ended = HelperFailureText::engineEnded(true, 0);
+        return std::any_of(m_failures.cbegin(), m_failures.cend(),
+                           [&](const QString &text) { return text.startsWith(ended); });
+    }
     [[nodiscard]] const EngineState &state() const { return m_state; }
     [[nodiscard]] const QStringList &failures() const { return m_failures; }
-    [[nodiscard]] int stateChanges() const { return m_stateChanges; }
 
     // What the picture shows at its lower edge, where the authored menus
     // have no buttons.
@@ -170,7 +156,7 @@ public:
 
     [[nodiscard]] long residentKb() const
     {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_engine.processId()));
         if (!status.open(QIODevice::ReadOnly))
             return -1;
         for (const QByteArray &line : status.readAll().split('\n'))
@@ -180,42 +166,21 @@ public:
     }
 
 private:
-    void read()
+    void onState(const EngineState &state)
     {
-        const QByteArray bytes = m_process.readAllStandardOutput();
-        if (!bytes.isEmpty())
-            m_lastHeard.restart();
-        m_reader.append(bytes);
-        while (const std::optional<QByteArray> frame = m_reader.next()) {
-            const EngineProtocol::Decoded<Event> decoded = EngineProtocol::decodeEvent(*frame);
-            if (!decoded.message) {
-                std::fprintf(stderr, "engine-driver: undecodable event: %s\n", qPrintable(decoded.error));
-                m_process.kill();
-                return;
-            }
-            if (decoded.message->kind == Event::Kind::State) {
-                m_state = decoded.message->state;
-                ++m_stateChanges;
-                // As the window does: libVLC leaves its last picture drawn.
-                if (m_state.phase == EngineState::Phase::Stopped && m_window != 0) {
-                    XClearWindow(m_display, m_window);
-                    XFlush(m_display);
-                }
-            } else if (decoded.message->kind == Event::Kind::Failed) {
-                m_failures.append(decoded.message->description);
-            }
+        m_state = state;
+        // As the window does: libVLC leaves its last picture drawn.
+        if (m_state.phase == EngineState::Phase::Stopped && m_window != 0) {
+            XClearWindow(m_display, m_window);
+            XFlush(m_display);
         }
     }
 
     Display *m_display;
     Window m_window = 0;
-    QProcess m_process;
-    EngineProtocol::FrameReader m_reader;
+    EngineProcess m_engine;
     EngineState m_state;
     QStringList m_failures;
-    int m_stateChanges = 0;
-    QTimer m_ping;
-    QElapsedTimer m_lastHeard;
 };
 
 bool playing(const EngineState &state)
@@ -226,12 +191,12 @@ bool playing(const EngineState &state)
 int memory(Driver &driver, const QString &disc, int cycles)
 {
     const auto open = [&] {
-        driver.send({.kind = Command::Kind::Open, .path = disc});
+        driver.engine().open(disc);
         return driver.waitFor([&] { return playing(driver.state()) && driver.shown() == Shown::TitleMenu; },
                               kStepLimitMs);
     };
     const auto stop = [&] {
-        driver.send({.kind = Command::Kind::Stop});
+        driver.engine().stop();
         return driver.waitFor([&] { return driver.state().phase == EngineState::Phase::Stopped; }, kStepLimitMs);
     };
     if (!open()) {
@@ -251,16 +216,15 @@ int memory(Driver &driver, const QString &disc, int cycles)
     }
     const long afterStopPlay = driver.residentKb();
 
-    const auto menu = [&](Command::Kind kind, Shown expected) {
-        driver.send({.kind = kind});
+    const auto menu = [&](void (EngineHost::*show)(), Shown expected) {
+        (driver.engine().*show)();
         return driver.waitFor([&] { return driver.shown() == expected; }, kStepLimitMs);
     };
     const long menusFirstShown = driver.residentKb();
     std::printf("menus      cycle %4d  %7ld kB\n", 0, menusFirstShown);
     long menuStart = menusFirstShown;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-        if (!menu(Command::Kind::ShowRootMenu, Shown::RootMenu)
-            || !menu(Command::Kind::ShowTitleMenu, Shown::TitleMenu)) {
+        if (!menu(&EngineHost::showRootMenu, Shown::RootMenu) || !menu(&EngineHost::showTitleMenu, Shown::TitleMenu)) {
             std::fprintf(stderr, "engine-driver: menu cycle %d did not complete (shows %s)\n", cycle,
                          name(driver.shown()));
             return 1;
@@ -282,13 +246,13 @@ int memory(Driver &driver, const QString &disc, int cycles)
 // window is told, or a failure text; never nothing.
 int play(Driver &driver, const QString &disc)
 {
-    driver.send({.kind = Command::Kind::Open, .path = disc});
-    const auto told = [&] { return !driver.failures().isEmpty(); };
+    driver.engine().open(disc);
+    const auto told = [&] { return !driver.failures().isEmpty() && !driver.helperEnded() && !driver.hung(); };
     const auto pictured = [&] { return driver.state().picture; };
     driver.waitFor([&] { return told() || pictured(); }, kOutcomeLimitMs);
 
     const auto firstLine = [](const QString &text) { return text.section(QLatin1Char('\n'), 0, 0); };
-    if (driver.crashed() || (driver.ended() && driver.failures().isEmpty())) {
+    if (driver.helperEnded()) {
         std::printf("helper-ended\n");
         return 0; // the window reports this itself
     }
@@ -373,7 +337,7 @@ int play(Driver &driver, const QString &disc)
         return 0;
     }
     // The disc plays; stopping it and ending the helper must work too.
-    driver.send({.kind = Command::Kind::Stop});
+    driver.engine().stop();
     const bool stopped = driver.waitFor([&] { return driver.state().phase == EngineState::Phase::Stopped; },
                                         kStepLimitMs);
     if (!stopped && driver.hung()) {
@@ -399,7 +363,7 @@ int play(Driver &driver, const QString &disc)
 
 int loseWindow(Driver &driver, const QString &disc)
 {
-    driver.send({.kind = Command::Kind::Open, .path = disc});
+    driver.engine().open(disc);
     if (!driver.waitFor([&] { return playing(driver.state()) && driver.shown() == Shown::TitleMenu; }, kStepLimitMs)) {
         std::printf("the disc does not play\n");
         return 1;
@@ -413,7 +377,7 @@ int loseWindow(Driver &driver, const QString &disc)
         std::printf("the helper %s once its window had gone\n", driver.ended() ? "ended" : "stopped answering");
         return 1;
     }
-    driver.send({.kind = Command::Kind::Stop});
+    driver.engine().stop();
     const bool stopped =
         driver.waitFor([&] { return driver.state().phase == EngineState::Phase::Stopped; }, kStepLimitMs);
     const int exitCode = driver.finish();

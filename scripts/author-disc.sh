@@ -19,7 +19,7 @@ set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=5
+version=6
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -223,4 +223,5 @@ rm -rf "$out/languages"
 mkdir -p "$out/languages"
 mv "$work/languages/VIDEO_TS" "$out/languages/VIDEO_TS"
 
+bash "$(dirname "${BASH_SOURCE[0]}")/discs/shapes.sh" "$out/shapes"  # the shapes of commercial discs: discs/shapes.sh
 echo "$version" > "$out/.done"

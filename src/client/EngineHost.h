@@ -37,6 +37,7 @@ public:
     void showRootMenu() { send({.kind = Kind::ShowRootMenu}); }
     void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
     void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
+    void setVolume(int volume, bool muted) { send({.kind = Kind::SetVolume, .volume = volume, .muted = muted}); }
 
 signals:
     void stateChanged(const EngineState &state);

@@ -33,14 +33,19 @@ EngineProcess::~EngineProcess()
     shutDown();
 }
 
-void EngineProcess::shutDown()
+std::optional<int> EngineProcess::shutDown()
 {
     // What the helper says while it ends reaches nobody: the window's
     // objects are going.
     disconnect(&m_process, nullptr, this, nullptr);
     m_pingTimer.stop();
+    const auto exitCode = [this]() -> std::optional<int> {
+        if (m_process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return m_process.exitCode();
+    };
     if (m_process.state() == QProcess::NotRunning)
-        return;
+        return exitCode();
     m_stopping = true;
     // End of input tells the helper to stop the disc and quit.
     m_process.closeWriteChannel();
@@ -48,11 +53,24 @@ void EngineProcess::shutDown()
         qCWarning(lcClient, "the engine helper did not end within %d ms; ending it", kShutdownWaitMs);
         m_process.kill();
         m_process.waitForFinished(kShutdownWaitMs);
-    } else if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
-        qCWarning(lcClient, "the engine helper ended badly (%s)",
-                 qPrintable(m_process.exitStatus() == QProcess::NormalExit ? QString::number(m_process.exitCode())
-                                                                            : m_process.errorString()));
+        return std::nullopt;
     }
+    if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
+        qCWarning(lcClient, "the engine helper ended badly (%s)",
+                  qPrintable(m_process.exitStatus() == QProcess::NormalExit ? QString::number(m_process.exitCode())
+                                                                             : m_process.errorString()));
+    }
+    return exitCode();
+}
+
+bool EngineProcess::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+qint64 EngineProcess::processId() const
+{
+    return m_process.processId();
 }
 
 QString EngineProcess::defaultProgram()
@@ -83,6 +101,8 @@ void EngineProcess::start()
     write({.kind = Command::Kind::Hello, .engineArguments = m_engineArguments});
     if (m_window != 0)
         write({.kind = Command::Kind::SetVideoWindow, .window = m_window});
+    if (m_volume != EngineState::kFullVolume || m_muted)
+        write({.kind = Command::Kind::SetVolume, .volume = m_volume, .muted = m_muted});
     m_lastHeard.start();
     m_pingTimer.start();
 }
@@ -112,6 +132,10 @@ void EngineProcess::send(const Command &command)
     // told the window it draws into.
     if (command.kind == Command::Kind::SetVideoWindow)
         m_window = command.window;
+    if (command.kind == Command::Kind::SetVolume) {
+        m_volume = command.volume;
+        m_muted = command.muted;
+    }
     // A refused helper is still on its way out: the next one gets the disc.
     if (m_abandoned && m_process.state() != QProcess::NotRunning) {
         if (command.kind == Command::Kind::Open || !m_waiting.isEmpty())
@@ -191,10 +215,18 @@ void EngineProcess::abandon(const QString &description)
     // Nothing more it says is believed; the disc is stopped and the user told.
     m_abandoned = true;
     m_process.kill();
+    emit stateChanged(stoppedState());
+    emit failed(description);
+}
+
+EngineState EngineProcess::stoppedState() const
+{
     EngineState stopped;
     stopped.phase = EngineState::Phase::Stopped;
-    emit stateChanged(stopped);
-    emit failed(description);
+    // The sound stays as it was: the next helper is told it.
+    stopped.volume = m_volume;
+    stopped.muted = m_muted;
+    return stopped;
 }
 
 void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
@@ -207,9 +239,7 @@ void EngineProcess::onFinished(int exitCode, QProcess::ExitStatus status)
             send(command);
         return;
     }
-    EngineState stopped;
-    stopped.phase = EngineState::Phase::Stopped;
-    emit stateChanged(stopped);
+    emit stateChanged(stoppedState());
     // The helper went away in the middle of things: the disc is stopped, and
     // the user is told why.
     if (status == QProcess::NormalExit && exitCode == EngineProtocol::kExitOtherVersion)

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <optional>
+
 // The engine in a helper process of its own (lumbrel-engine), which draws into
 // the window's X window. libVLC and the DVD libraries run there only: a disc
 // whose navigation data crashes them ends the helper, the window reports it,
@@ -27,8 +29,13 @@ public:
     void prepare() override;
     // Ends the helper, waiting a little for it to stop the disc: the program
     // does this on its way out, before the windows the helper draws into go.
-    // Nothing the helper says afterwards is heard.
-    void shutDown();
+    // Nothing the helper says afterwards is heard. The helper's exit code,
+    // nothing when it crashed or had to be killed.
+    std::optional<int> shutDown();
+
+    [[nodiscard]] bool isRunning() const;
+    // The helper's process, 0 while none runs.
+    [[nodiscard]] qint64 processId() const;
     // How often the helper is asked whether it is there, and how long it may
     // keep quiet before it is taken for stuck and ended.
     static constexpr int kPingIntervalMs = 1000;
@@ -45,6 +52,8 @@ private:
     void abandon(const QString &description);
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void checkAnswering();
+    // The disc stopped, as the window takes it when the helper has gone.
+    [[nodiscard]] EngineState stoppedState() const;
 
     QString m_program;
     QStringList m_engineArguments;
@@ -54,6 +63,9 @@ private:
     QTimer m_pingTimer;
     QElapsedTimer m_lastHeard;
     quint32 m_window = 0;
+    // The sound last asked for, which a helper started again is told.
+    int m_volume = EngineState::kFullVolume;
+    bool m_muted = false;
     bool m_greeted = false;
     bool m_abandoned = false;
     bool m_stopping = false;

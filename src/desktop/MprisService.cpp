@@ -172,6 +172,21 @@ bool MprisService::canPause() const
     return m_session.can(Command::Pause);
 }
 
+double MprisService::volume() const
+{
+    return m_session.audibleVolume() / static_cast<double>(EngineState::kFullVolume);
+}
+
+void MprisService::setVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    // Beyond the disc's own level would be louder than the disc was made;
+    // below nothing is silence, as the interface asks.
+    const double bounded = std::clamp(volume, 0.0, 1.0);
+    m_session.setVolume(static_cast<int>(std::lround(bounded * EngineState::kFullVolume)));
+}
+
 void MprisService::Play()
 {
     run(Command::Play, &CommandSet::Mnu_File_Play_Click);
@@ -262,6 +277,7 @@ QVariantMap MprisService::announcedProperties() const
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("Volume"), volume()},
     };
 }
 

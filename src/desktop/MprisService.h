@@ -85,8 +85,10 @@ public:
     [[nodiscard]] double minimumRate() const;
     [[nodiscard]] double maximumRate() const;
     [[nodiscard]] QVariantMap metadata() const;
-    [[nodiscard]] double volume() const { return 1.0; }
-    void setVolume(double /*volume*/) {}
+    // The volume as heard, 1.0 the disc's own level, 0.0 while muted.
+    [[nodiscard]] double volume() const;
+    // Bounded to 0.0 to 1.0, as the window's keys and wheel are; ends a mute.
+    void setVolume(double volume);
     // The time of the picture on the screen within the title, in microseconds:
     // the engine's last report, run on at the rate since.
     [[nodiscard]] qint64 positionMicroseconds() const;

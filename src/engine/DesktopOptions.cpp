@@ -51,7 +51,8 @@ QStringList engineArguments(const QProcessEnvironment &environment)
     return {
         QStringLiteral("--menu-language=") + language,
         QStringLiteral("--audio-language=") + language,
-        QStringLiteral("--sub-language=") + language,
+        // No --sub-language: libVLC would show the subtitles of that language
+        // whatever the audio; the engine chooses them (SubtitleChoice).
         // The window keeps the screensaver off while a title plays, in the
         // program's own name; libVLC would do it as "vlc", menus included.
         QStringLiteral("--no-disable-screensaver"),

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // What the engine takes from the user's desktop rather than from the disc:
-// the language the disc's menus, audio and subtitles are asked for in, and
-// that the screensaver is the window's business, not libVLC's.
+// the language the disc's menus and audio are asked for in and its subtitles
+// are chosen by, and that the screensaver is the window's business, not
+// libVLC's.
 namespace DesktopOptions {
 
 // The language of the user's locale as an ISO 639 code ("ja", "en"), read as

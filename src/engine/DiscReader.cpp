@@ -79,13 +79,13 @@ bool hasMenuOfType(const pgci_ut_t *table, quint8 type)
     return false;
 }
 
-// An audio stream's language, two ASCII letters when the disc gives them.
-QString languageCode(const audio_attr_t &audio)
+// A stream's language, two ASCII letters when the disc gives them (type 1).
+QString languageCode(unsigned type, quint16 code)
 {
-    constexpr int kLanguageGiven = 1;
-    const char first = static_cast<char>(audio.lang_code >> 8);
-    const char second = static_cast<char>(audio.lang_code & 0xFF);
-    if (audio.lang_type != kLanguageGiven || !std::isalpha(static_cast<unsigned char>(first))
+    constexpr unsigned kLanguageGiven = 1;
+    const char first = static_cast<char>(code >> 8);
+    const char second = static_cast<char>(code & 0xFF);
+    if (type != kLanguageGiven || !std::isalpha(static_cast<unsigned char>(first))
         || !std::isalpha(static_cast<unsigned char>(second)))
         return {};
     return QString(QLatin1Char(first)).append(QLatin1Char(second)).toLower();
@@ -159,6 +159,13 @@ bool titleVideoIsScrambled(dvd_reader_t *reader, int titleSet)
     return false;
 }
 
+// Whether a cell is one of another angle than the first in an angle block:
+// the title plays the cells of one angle, so its times count those alone.
+bool isOtherAngle(const cell_playback_t &cell)
+{
+    return cell.block_type == BLOCK_TYPE_ANGLE_BLOCK && cell.block_mode != BLOCK_MODE_FIRST_CELL;
+}
+
 // Where each chapter of a title begins, from the title set's chapter table
 // and program chains; nothing when the chapters do not lie in one chain or
 // the tables do not hold together.
@@ -188,8 +195,8 @@ void readChapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet, DiscInf
             return;
         qint64 start = 0;
         for (int cell = 0; cell < firstCell - 1; ++cell) {
-            const dvd_time_t &time = pgc->cell_playback[cell].playback_time;
-            start += playingTimeMs(time);
+            if (!isOtherAngle(pgc->cell_playback[cell]))
+                start += playingTimeMs(pgc->cell_playback[cell].playback_time);
         }
         if (!starts.isEmpty() && start < starts.last())
             return;
@@ -242,7 +249,15 @@ std::optional<DiscInfo> DiscReader::read(const QString &path, QString *error)
         facts.titlesWide = setInfo->vtsi_mat->vts_video_attr.display_aspect_ratio == kWideAspect;
         const vtsi_mat_t &attributes = *setInfo->vtsi_mat;
         for (int stream = 0; stream < std::min<int>(attributes.nr_of_vts_audio_streams, 8); ++stream)
-            facts.audioLanguages.append(languageCode(attributes.vts_audio_attr[stream]));
+            facts.audioLanguages.append(
+                languageCode(attributes.vts_audio_attr[stream].lang_type, attributes.vts_audio_attr[stream].lang_code));
+        // A subpicture's code extension 9 marks forced captions.
+        constexpr int kForcedCaptions = 9;
+        for (int stream = 0; stream < std::min<int>(attributes.nr_of_vts_subp_streams, 32); ++stream) {
+            const subp_attr_t &subtitle = attributes.vts_subp_attr[stream];
+            facts.subtitleLanguages.append(languageCode(subtitle.type, subtitle.lang_code));
+            facts.subtitlesForced.append(subtitle.code_extension == kForcedCaptions);
+        }
         info.titleSets.append(facts);
         for (int index = 0; index < table->nr_of_srpts; ++index) {
             if (table->title[index].title_set_nr == set) {

@@ -89,7 +89,7 @@ void EngineServer::dispatch(const Command &command)
     if (command.kind == Command::Kind::Stop)
         ::malloc_trim(0);
     else if (command.kind != Command::Kind::Navigate && command.kind != Command::Kind::SetVideoWindow
-             && !m_trimTimer->isActive())
+             && command.kind != Command::Kind::SetVolume && !m_trimTimer->isActive())
         m_trimTimer->start();
 }
 

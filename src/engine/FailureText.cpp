@@ -87,6 +87,39 @@ QString unreadable(const QString &detail)
                       detail);
 }
 
+QString noDvdFolder()
+{
+    return QStringLiteral("このフォルダーにはDVDビデオがありません。\n"
+                          "VIDEO_TS フォルダー（VIDEO_TS.IFO のあるフォルダー）か、DVDのディスクイメージ（ISO）を指定してください。");
+}
+
+QString noDiscImage()
+{
+    return QStringLiteral("このファイルはDVDのディスクイメージ（ISO）ではありません。\n"
+                          "DVDビデオのディスクイメージか、VIDEO_TS フォルダーのあるフォルダーを指定してください。");
+}
+
+QString noDvdVideo()
+{
+    return QStringLiteral("このディスクイメージはDVDビデオではありません。\n"
+                          "DVDビデオに必要な VIDEO_TS フォルダー（VIDEO_TS.IFO）がありません。");
+}
+
+QString notOpened(DiscKind::Kind kind, const QString &detail)
+{
+    switch (kind) {
+    case DiscKind::Kind::NoDvdFolder:
+        return noDvdFolder();
+    case DiscKind::Kind::NoDiscImage:
+        return noDiscImage();
+    case DiscKind::Kind::NoDvdVideo:
+        return noDvdVideo();
+    case DiscKind::Kind::Dvd:
+        break;
+    }
+    return unreadable(detail);
+}
+
 QString encrypted()
 {
     return QStringLiteral("このDVDは暗号化（CSS）されているため再生できません。\n"

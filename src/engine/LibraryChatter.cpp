@@ -3,11 +3,16 @@
 #include <QByteArray>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcLibraries, "lumbrel.engine.libraries", QtWarningMsg)
 
@@ -55,10 +60,6 @@ void readLines(int input)
 
 void LibraryChatter::capture()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizers report on standard error: their reports must be seen.
-    return;
-#else
     const int real = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     int pipe[2] = {-1, -1};
     if (real < 0 || ::pipe2(pipe, O_CLOEXEC) != 0) {
@@ -68,9 +69,12 @@ void LibraryChatter::capture()
     }
     g_realStandardError = real;
     qInstallMessageHandler(&writeToRealStandardError);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' reports must be seen: they keep the real standard error.
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(real)));
+#endif
     ::dup2(pipe[1], STDERR_FILENO);
     ::close(pipe[1]);
     // Reads for as long as the process lives; it ends with it.
     std::thread(&readLines, pipe[0]).detach();
-#endif
 }

@@ -1,17 +1,21 @@
 #include "engine/VlcEngine.h"
 
 #include "engine/DesktopOptions.h"
+#include "engine/DiscKind.h"
 #include "engine/DiscLocator.h"
+#include "engine/DiscNavigation.h"
 #include "engine/DiscReader.h"
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
 #include "engine/FailureText.h"
+#include "engine/SubtitleChoice.h"
 #include "protocol/TimeCode.h"
 #include "engine/VideoOutputChoice.h"
 
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdarg>
@@ -25,9 +29,13 @@ constexpr std::array kAttachedEvents = {
     libvlc_MediaPlayerOpening,       libvlc_MediaPlayerPlaying,      libvlc_MediaPlayerPaused,
     libvlc_MediaPlayerStopped,       libvlc_MediaPlayerEndReached,   libvlc_MediaPlayerEncounteredError,
     libvlc_MediaPlayerTimeChanged,   libvlc_MediaPlayerTitleChanged, libvlc_MediaPlayerChapterChanged,
-    libvlc_MediaPlayerESSelected,
+    libvlc_MediaPlayerESSelected,   libvlc_MediaPlayerESAdded,
     libvlc_MediaPlayerVout,
 };
+
+// libVLC's elementary stream id of the DVD subtitle stream 0 (private stream
+// 1, sub-stream 0x20); stream n is this plus n.
+constexpr int kFirstSubtitleEsId = 0xBD20;
 
 // In the menus, libVLC takes these chapter numbers as menu calls.
 constexpr int kMenuCallTitleMenu = 2;
@@ -80,13 +88,17 @@ QStringList VlcEngine::baseArguments()
         // A disc's subtitles and menus are pictures; a font renderer only
         // costs memory here.
         QStringLiteral("--text-renderer=none"),
+        // The disc starts with its first play, as its authors made it (a
+        // warning, a title of its own choosing), not straight in its menu.
+        QStringLiteral("--no-dvdnav-menu"),
     };
 }
 
 VlcEngine::VlcEngine(QStringList arguments, QObject *parent)
     : QObject(parent),
       m_arguments(baseArguments() + DesktopOptions::engineArguments(QProcessEnvironment::systemEnvironment())
-                  + arguments)
+                  + arguments),
+      m_userLanguage(DesktopOptions::userLanguage(QProcessEnvironment::systemEnvironment()))
 {
     qRegisterMetaType<EngineState>();
 }
@@ -197,7 +209,11 @@ void VlcEngine::setVideoWindow(quint32 window)
 void VlcEngine::open(const QString &requestedPath)
 {
     stopRewind();
-    m_state = EngineState{};
+    // A new disc, with the sound as it was.
+    EngineState opened;
+    opened.volume = m_state.volume;
+    opened.muted = m_state.muted;
+    m_state = opened;
     m_state.phase = EngineState::Phase::Opening;
     publish();
     if (!m_player) {
@@ -233,30 +249,40 @@ void VlcEngine::open(const QString &requestedPath)
             firstError = error;
     }
     if (!info)
-        return fail(FailureText::unreadable(firstError));
+        return fail(FailureText::notOpened(DiscKind::of(candidates.first()), firstError));
     if ((info->scrambled || DiscReader::driveReportsProtection(path)) && !DiscReader::canDecrypt())
         return fail(FailureText::encrypted());
 
-    // Whatever the last disc still had to say is of no interest now.
+    m_state.disc = std::make_shared<const DiscInfo>(*info);
+    m_discPath = path;
+    // Where the disc starts, as far as its navigation data tells.
+    m_state.wide = info->isWide(m_state.title, 0);
+    m_framesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
+    m_titlePlayed = false;
+    startMedia(false);
+}
+
+void VlcEngine::startMedia(bool atTitleMenu)
+{
+    // Whatever the disc played before still had to say is of no interest now.
     libvlc_media_player_stop(m_player.get());
     ++m_mediaGeneration;
     m_liveTitle = -1;
     m_clock.stop();
     scheduleReport();
-    m_state.disc = std::make_shared<const DiscInfo>(*info);
-    // Where the disc starts, as far as its navigation data tells.
     m_menusOfTitleSet = 0;
-    m_state.wide = info->isWide(m_state.title, m_menusOfTitleSet);
-    m_framesPerSecond = info->framesPerSecond(info->titles.first().titleSet);
     clearEngineDetail();
     m_stopRequested = false;
     m_pictureSeen = false;
-    m_titlePlayed = false;
     m_titleReported = false;
     m_readerChapter = -1;
-    m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(path).constData()));
+    m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(m_discPath).constData()));
     if (!m_media)
-        return fail(FailureText::unreadable(path));
+        return fail(FailureText::unreadable(m_discPath));
+    // Straight into the title menu: what libVLC's DVD module does as it
+    // opens a disc when asked to start in the menu.
+    if (atTitleMenu)
+        libvlc_media_add_option(m_media.get(), ":dvdnav-menu");
     libvlc_media_player_set_media(m_player.get(), m_media.get());
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     if (libvlc_media_player_play(m_player.get()) != 0)
@@ -295,6 +321,8 @@ void VlcEngine::stop()
     m_pictureWatchdog->stop();
     m_stopRequested = true;
     m_titleMenuPending = false;
+    m_rootMenuPending = false;
+    m_rootMenuByTitle = false;
     m_clock.stop();
     scheduleReport();
     libvlc_media_player_stop(m_player.get());
@@ -385,26 +413,39 @@ void VlcEngine::showRootMenu()
     m_state.rate = 1.0;
     m_titleMenuPending = false;
     m_menusOfTitleSet = std::max(m_state.titleSet, 1);
+    // From the manager's menus libVLC may refuse: then the set is entered first.
+    m_rootMenuByTitle = m_state.title < 1;
     expectRefusal(EngineProtocol::Refusal::RootMenu);
     libvlc_media_player_set_title(m_player.get(), kMenuTitle);
 }
 
 void VlcEngine::showTitleMenu()
 {
-    if (!m_player)
+    if (!m_player || !m_state.disc)
         return;
     stopRewind();
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     m_state.rate = 1.0;
     expectRefusal(EngineProtocol::Refusal::TitleMenu);
     m_menusOfTitleSet = 0;
-    if (m_state.title == kMenuTitle) {
+    m_rootMenuPending = false;
+    m_rootMenuByTitle = false;
+    switch (DiscNavigation::titleMenuRoute(*m_state.disc, m_state.title)) {
+    case DiscNavigation::TitleMenuRoute::None:
+        return;
+    case DiscNavigation::TitleMenuRoute::MenuCall:
         libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);
         return;
+    case DiscNavigation::TitleMenuRoute::ThroughRootMenu:
+        // The chapter call once title 0 is there.
+        m_titleMenuPending = true;
+        libvlc_media_player_set_title(m_player.get(), kMenuTitle);
+        return;
+    case DiscNavigation::TitleMenuRoute::Reopen:
+        m_titleMenuPending = false;
+        startMedia(true);
+        return;
     }
-    // From a title the menus are reached through the root menu's title 0.
-    m_titleMenuPending = true;
-    libvlc_media_player_set_title(m_player.get(), kMenuTitle);
 }
 
 void VlcEngine::navigate(MenuNavigation direction)
@@ -414,6 +455,30 @@ void VlcEngine::navigate(MenuNavigation direction)
     static constexpr unsigned kActions[] = {libvlc_navigate_up, libvlc_navigate_down, libvlc_navigate_left,
                                             libvlc_navigate_right, libvlc_navigate_activate};
     libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
+}
+
+void VlcEngine::setVolume(int volume, bool muted)
+{
+    const int bounded = std::clamp(volume, 0, EngineState::kFullVolume);
+    if (bounded == m_state.volume && muted == m_state.muted)
+        return;
+    m_state.volume = bounded;
+    m_state.muted = muted;
+    applyVolume();
+    publish();
+}
+
+void VlcEngine::applyVolume()
+{
+    // libVLC keeps a volume only while it has an audio output, which it makes
+    // afresh for each disc after a stop: the volume is given again whenever
+    // audio starts.
+    if (!m_player)
+        return;
+    const int result = libvlc_audio_set_volume(m_player.get(), m_state.volume);
+    libvlc_audio_set_mute(m_player.get(), m_state.muted ? 1 : 0);
+    qCDebug(lcEngine, "volume %d%s: %s", m_state.volume, m_state.muted ? ", muted" : "",
+            result == 0 ? "set" : "no audio output yet");
 }
 
 void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
@@ -469,6 +534,10 @@ void VlcEngine::onVlcEvent(const libvlc_event_t *event, void *data)
     case libvlc_MediaPlayerESSelected:
         if (event->u.media_player_es_changed.i_type == libvlc_track_audio)
             post([engine] { engine->handleAudioSelected(); });
+        break;
+    case libvlc_MediaPlayerESAdded:
+        if (event->u.media_player_es_changed.i_type == libvlc_track_text)
+            post([engine] { engine->chooseSubtitles(); });
         break;
     case libvlc_MediaPlayerVout: {
         const int count = event->u.media_player_vout.new_count;
@@ -532,6 +601,7 @@ void VlcEngine::handleTitleChanged(int title)
 {
     if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
         return;
+    const bool chained = m_state.disc && DiscNavigation::needsClockRestart(*m_state.disc, m_state.title, title);
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
     if (title != m_state.title) {
@@ -558,6 +628,14 @@ void VlcEngine::handleTitleChanged(int title)
         m_framesPerSecond = m_state.disc->framesPerSecond(m_state.titleSet);
     }
     updateAudioLanguage();
+    chooseSubtitles();
+    if (chained)
+        restartClockInTitle();
+    if (title >= 1 && m_rootMenuPending) {
+        m_rootMenuPending = false;
+        m_menusOfTitleSet = m_state.titleSet;
+        libvlc_media_player_set_title(m_player.get(), kMenuTitle);
+    }
     if (title == kMenuTitle && m_titleMenuPending) {
         m_titleMenuPending = false;
         libvlc_media_player_set_chapter(m_player.get(), kMenuCallTitleMenu);
@@ -609,16 +687,49 @@ void VlcEngine::handlePhase(EngineState::Phase phase)
     else if (phase == EngineState::Phase::Playing && m_state.phase == EngineState::Phase::Paused)
         m_clock.resume(wallClock());
     scheduleReport();
+    if (phase == EngineState::Phase::Playing)
+        applyVolume();
     m_state.phase = phase;
     publish();
 }
 
 void VlcEngine::handleAudioSelected()
 {
+    applyVolume();
     if (m_state.phase == EngineState::Phase::Stopped || m_state.phase == EngineState::Phase::Idle)
         return;
-    if (updateAudioLanguage())
+    if (updateAudioLanguage()) {
+        chooseSubtitles();
         publish();
+    }
+}
+
+void VlcEngine::chooseSubtitles()
+{
+    // In the menus the disc's own navigation shows its buttons' pictures.
+    if (!m_player || !m_state.disc || m_state.title < 1 || m_state.phase == EngineState::Phase::Stopped)
+        return;
+    const int set = m_state.titleSet;
+    if (set < 1 || set > m_state.disc->titleSets.size())
+        return;
+    const DiscInfo::TitleSet &facts = m_state.disc->titleSets[set - 1];
+    const std::optional<int> stream = SubtitleChoice::choose(m_userLanguage, m_state.audioLanguage,
+                                                             {facts.subtitleLanguages, facts.subtitlesForced});
+    const int wanted = stream ? kFirstSubtitleEsId + *stream : -1;
+    // The stream may not be there yet: its arrival asks again.
+    if (libvlc_video_get_spu(m_player.get()) != wanted)
+        libvlc_video_set_spu(m_player.get(), wanted);
+}
+
+void VlcEngine::restartClockInTitle()
+{
+    // Where the title is: the start of the chapter the disc went into.
+    const DiscInfo::Title *facts = m_state.disc ? m_state.disc->title(m_state.title) : nullptr;
+    const int chapter = libvlc_media_player_get_chapter(m_player.get());
+    qint64 at = 0;
+    if (facts && chapter >= 0 && chapter < facts->chapterStartsMs.size())
+        at = facts->chapterStartsMs[chapter];
+    libvlc_media_player_set_time(m_player.get(), at);
 }
 
 bool VlcEngine::updateAudioLanguage()
@@ -697,6 +808,8 @@ void VlcEngine::fail(const QString &description)
     if (m_player) {
         m_stopRequested = true;
         m_titleMenuPending = false;
+        m_rootMenuPending = false;
+        m_rootMenuByTitle = false;
         libvlc_media_player_stop(m_player.get());
     }
     m_state.phase = EngineState::Phase::Stopped;
@@ -764,8 +877,19 @@ void VlcEngine::handleRefusedJump()
     // play on where it is.
     if (!m_refusal || !m_refusalClock.isValid() || m_refusalClock.elapsed() > kRefusalWindowMs)
         return;
+    if (std::exchange(m_rootMenuByTitle, false) && m_state.disc) {
+        // The root menu, refused in the manager's menus: by way of the title
+        // set's first title, whose change calls it once the set is entered.
+        if (const int title = DiscNavigation::titleEnteringSet(*m_state.disc, m_menusOfTitleSet)) {
+            m_rootMenuPending = true;
+            m_refusalClock.start();
+            libvlc_media_player_set_title(m_player.get(), title);
+            return;
+        }
+    }
     const EngineProtocol::Refusal refusal = *std::exchange(m_refusal, std::nullopt);
     m_titleMenuPending = false;
+    m_rootMenuPending = false;
     emit refused(refusal);
 }
 

@@ -50,6 +50,9 @@ public:
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
+    // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
+    // every disc from now on.
+    void setVolume(int volume, bool muted);
 
     // How far the built rewind steps back per step, and how often.
     static constexpr int kRewindIntervalMs = 500;
@@ -83,8 +86,16 @@ private:
     void handleError();
     void handleVideoOutput(const QString &module);
     void handleAudioSelected();
+    // Shows the subtitles a household player would for the audio playing.
+    void chooseSubtitles();
+    // Seeks to where the title is, which starts libVLC's clock again.
+    void restartClockInTitle();
+    // Plays the disc opened last from its start (its first play), or
+    // straight from its title menu.
+    void startMedia(bool atTitleMenu);
     bool updateAudioLanguage();
     void handleVideoOutputs(int count);
+    void applyVolume();
     void handleNoPicture();
     void handleRefusedJump();
     void expectRefusal(EngineProtocol::Refusal refusal);
@@ -98,6 +109,8 @@ private:
     void clearEngineDetail();
 
     QStringList m_arguments;
+    QString m_userLanguage; // the language of the user's locale ("ja")
+    QString m_discPath;     // the disc opened last
     Vlc::Instance m_instance;
     Vlc::Player m_player;
     Vlc::Media m_media;
@@ -109,6 +122,8 @@ private:
     qint64 m_rewindPosition = 0;
     double m_rewindSpeed = 0.0;
     bool m_titleMenuPending = false;
+    bool m_rootMenuByTitle = false; // a refused root menu is reached by way of a title
+    bool m_rootMenuPending = false; // the root menu, once that title has begun
     int m_menusOfTitleSet = 0; // whose menus title 0 shows: a title set's, or 0 for the disc's own
     bool m_stopRequested = false;
     // What to tell the window if the disc refuses the last jump.

@@ -22,6 +22,13 @@ enum class DvdDispatchId : int {
     DVDTimeCode2bstr = 68,
 };
 
+// What the component is doing, as PlayState tells it.
+enum class DvdPlayState : int {
+    Stopped = 1, // no disc yet, or stopped
+    Paused = 2,
+    Running = 3, // opening the disc or playing it, a title or its menus
+};
+
 // Event codes carried by DVDNotify.
 enum class DvdEventCode : qint32 {
     DomainChange = 0x101,    // parameter 1: the DvdDomain the disc is in now
@@ -62,6 +69,16 @@ public:
     virtual void PlayPrevChapter() = 0;
     [[nodiscard]] virtual qint32 CurrentChapter() const = 0;
     [[nodiscard]] virtual QString DVDTimeCode2bstr(qint32 timeCode) const = 0;
+    [[nodiscard]] virtual DvdPlayState PlayState() const = 0;
+
+    // The sound, in percent of the disc's own level. A change of the volume
+    // ends a mute.
+    [[nodiscard]] virtual int Volume() const = 0;
+    virtual void setVolume(int volume) = 0;
+    // Up (steps > 0) or down by the component's own steps.
+    virtual void ChangeVolume(int steps) = 0;
+    [[nodiscard]] virtual bool Mute() const = 0;
+    virtual void setMute(bool mute) = 0;
 
     // Steers the disc's menu with an arrow key, or activates its highlighted
     // button with Enter; false, and nothing done, when no menu shows or the
@@ -72,4 +89,9 @@ signals:
     void DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
     // A command that was accepted has failed later; the text is for the user.
     void CommandFailed(const QString &description);
+    // A double click on the picture in the window (not in full screen) that
+    // chose no button of a disc menu.
+    void DblClick();
+    // The mouse wheel over the picture: notches away from the user (> 0) or towards.
+    void WheelTurned(int notches);
 };

@@ -20,6 +20,7 @@ FullScreenWindow::FullScreenWindow(QWidget *parent) : QWidget(parent, Qt::Window
     setFocusPolicy(Qt::StrongFocus);
     // The pointer stays out of the picture while the mouse rests.
     m_pointerHider = new IdlePointerHider(*this);
+    connect(m_pointerHider, &IdlePointerHider::moved, this, &FullScreenWindow::pointerMoved);
 }
 
 void FullScreenWindow::showOn(QScreen *screen)

@@ -22,6 +22,7 @@ signals:
     void leaveRequested();
     void keyForDisc(int key);
     void resized(QSize pixels);
+    void pointerMoved();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

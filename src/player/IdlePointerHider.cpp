@@ -44,6 +44,7 @@ void IdlePointerHider::poll()
         m_lastPosition = position;
         m_still.start();
         setHidden(false);
+        emit moved();
     } else if (!m_hidden && m_still.elapsed() >= kIdleMs) {
         setHidden(true);
     }

@@ -23,6 +23,10 @@ public:
 
     [[nodiscard]] bool pointerHidden() const { return m_hidden; }
 
+signals:
+    // The pointer has moved over the screen while the window is shown.
+    void moved();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "player/VlcDvdPlayer.h"
 
+#include "player/FullScreenOverlay.h"
 #include "player/FullScreenWindow.h"
 #include "player/VideoSurface.h"
 #include "protocol/TimeCode.h"
@@ -30,6 +31,13 @@ VlcDvdPlayer::VlcDvdPlayer(DiscSession &session, QWidget *parent) : DvdPlayer(pa
         emit DVDNotify(static_cast<qint32>(DvdEventCode::CurrentHmsfTime), QVariant(timeCode), QVariant());
     });
     connect(&m_session, &DiscSession::failed, this, &DvdPlayer::CommandFailed);
+
+    m_doubleClickInMenu = new QTimer(this);
+    m_doubleClickInMenu->setSingleShot(true);
+    connect(m_doubleClickInMenu, &QTimer::timeout, this, [this] {
+        if (!m_fullScreenMode)
+            emit DblClick();
+    });
 }
 
 VlcDvdPlayer::~VlcDvdPlayer()
@@ -88,12 +96,22 @@ QWidget *VlcDvdPlayer::fullScreenWindow() const
 void VlcDvdPlayer::onPointerPressed(int button)
 {
     constexpr int kLeftButton = 1;
-    if (button != kLeftButton || !m_buttons)
+    constexpr int kWheelAway = 4;
+    constexpr int kWheelTowards = 5;
+    if (!m_buttons || (button != kLeftButton && button != kWheelAway && button != kWheelTowards))
         return;
     const auto pointer = m_buttons->pointer();
     if (!pointer)
         return;
     const QPoint position = pointer->position;
+
+    // The wheel turns the volume over the picture, in the window or in full
+    // screen, also while another program's window has the keyboard.
+    if (button != kLeftButton) {
+        if (pointerOnPicture(position))
+            emit WheelTurned(button == kWheelAway ? 1 : -1);
+        return;
+    }
 
     if (m_fullScreenMode && m_fullScreen && m_fullScreen->isActiveWindow()
         && m_fullScreen->geometry().contains(position)) {
@@ -109,10 +127,46 @@ void VlcDvdPlayer::onPointerPressed(int button)
         }
         return;
     }
+    if (m_fullScreenMode || !pointerOnPicture(position))
+        return;
     // A click on the picture gives it the focus, for the keys.
-    if (!m_fullScreenMode && window()->isActiveWindow() && isVisible()
-        && QRect(mapToGlobal(QPoint(0, 0)), size()).contains(position))
+    if (window()->isActiveWindow() && isVisible())
         setFocus(Qt::MouseFocusReason);
+    onPressInWindow(position);
+}
+
+void VlcDvdPlayer::onPressInWindow(QPoint position)
+{
+    const bool doubleClick = m_lastLeftPress.isValid()
+                             && m_lastLeftPress.elapsed() <= QApplication::doubleClickInterval()
+                             && (position - m_lastLeftPressPosition).manhattanLength()
+                                    <= QApplication::startDragDistance();
+    m_lastLeftPressPosition = position;
+    if (!doubleClick) {
+        m_lastLeftPress.start();
+        m_pressInMenu = m_session.state().inMenu();
+        m_discMovedSincePress = false;
+        m_doubleClickInMenu->stop();
+        return;
+    }
+    m_lastLeftPress.invalidate();
+    // In a title, at once. In a disc's menu libVLC has taken the first click:
+    // on a button the disc jumps, which tells itself by a new state, at once
+    // from an image and later from a slow drive. Full screen only when none
+    // came, within a double click's time.
+    if (!m_pressInMenu && !m_session.state().inMenu())
+        emit DblClick();
+    else if (!m_discMovedSincePress)
+        m_doubleClickInMenu->start(QApplication::doubleClickInterval());
+}
+
+bool VlcDvdPlayer::pointerOnPicture(QPoint position) const
+{
+    const QWidget *holder = m_fullScreenMode && m_fullScreen ? static_cast<const QWidget *>(m_fullScreen.get()) : this;
+    if (!holder->isVisible() || !QRect(holder->mapToGlobal(QPoint(0, 0)), holder->size()).contains(position))
+        return false;
+    const WId topLevel = holder->window()->internalWinId();
+    return topLevel != 0 && m_buttons && m_buttons->pointerOver(static_cast<unsigned long>(topLevel));
 }
 
 void VlcDvdPlayer::showEvent(QShowEvent *event)
@@ -198,32 +252,38 @@ bool VlcDvdPlayer::navigateWithKey(int key)
 
 void VlcDvdPlayer::Play()
 {
+    noteCommand();
     ensureSurface();
     m_session.play();
 }
 
 void VlcDvdPlayer::Pause()
 {
+    noteCommand();
     m_session.pause();
 }
 
 void VlcDvdPlayer::Stop()
 {
+    noteCommand();
     m_session.stop();
 }
 
 void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
 {
+    noteCommand();
     m_session.playBackwards(speed);
 }
 
 void VlcDvdPlayer::PlayForwards(double speed, bool /*flag*/)
 {
+    noteCommand();
     m_session.playForwards(speed);
 }
 
 void VlcDvdPlayer::ShowMenu(qint32 menuId)
 {
+    noteCommand();
     m_session.showMenu(menuId);
 }
 
@@ -254,13 +314,30 @@ void VlcDvdPlayer::enterFullScreen()
         connect(m_fullScreen.get(), &FullScreenWindow::resized, this, [this](QSize pixels) {
             if (m_fullScreenMode && m_surface)
                 m_surface->setGeometry(pictureArea(pixels, m_wide));
+            placeOverlay();
         });
+        m_overlay = new FullScreenOverlay(m_session, *m_fullScreen);
+        connect(m_fullScreen.get(), &FullScreenWindow::pointerMoved, m_overlay, &FullScreenOverlay::onPointerMoved);
     }
     m_fullScreenMode = true;
     m_fullScreen->showOn(window()->screen());
     m_surface->reparent(static_cast<unsigned long>(m_fullScreen->winId()), surfaceGeometry(m_fullScreen.get()));
     if (QWindow *handle = m_fullScreen->windowHandle())
         handle->installEventFilter(this);
+    placeOverlay();
+    m_overlay->showForAMoment();
+}
+
+void VlcDvdPlayer::placeOverlay()
+{
+    if (m_overlay && m_fullScreen)
+        m_overlay->placeIn(pictureArea(m_fullScreen->size(), m_wide));
+}
+
+void VlcDvdPlayer::noteCommand()
+{
+    if (m_fullScreenMode && m_overlay)
+        m_overlay->showForAMoment();
 }
 
 void VlcDvdPlayer::leaveFullScreen()
@@ -268,6 +345,8 @@ void VlcDvdPlayer::leaveFullScreen()
     if (!m_fullScreenMode)
         return;
     m_fullScreenMode = false;
+    if (m_overlay)
+        m_overlay->dismiss();
     // While the program ends the picture's own X window may be gone already;
     // asking for it then would make a new one.
     if (m_surface && internalWinId() != 0)
@@ -281,11 +360,13 @@ void VlcDvdPlayer::leaveFullScreen()
 
 void VlcDvdPlayer::PlayNextChapter()
 {
+    noteCommand();
     m_session.nextChapter();
 }
 
 void VlcDvdPlayer::PlayPrevChapter()
 {
+    noteCommand();
     m_session.previousChapter();
 }
 
@@ -314,18 +395,72 @@ QString VlcDvdPlayer::DVDTimeCode2bstr(qint32 timeCode) const
     return TimeCode::toText(timeCode);
 }
 
+DvdPlayState VlcDvdPlayer::PlayState() const
+{
+    switch (m_session.state().phase) {
+    case EngineState::Phase::Opening:
+    case EngineState::Phase::Playing:
+        return DvdPlayState::Running;
+    case EngineState::Phase::Paused:
+        return DvdPlayState::Paused;
+    case EngineState::Phase::Idle:
+    case EngineState::Phase::Stopped:
+        break;
+    }
+    return DvdPlayState::Stopped;
+}
+
+int VlcDvdPlayer::Volume() const
+{
+    return m_session.state().volume;
+}
+
+void VlcDvdPlayer::setVolume(int volume)
+{
+    m_session.setVolume(volume);
+    // Also at either end, where the volume stays as it was.
+    if (m_fullScreenMode && m_overlay)
+        m_overlay->showVolume();
+}
+
+void VlcDvdPlayer::ChangeVolume(int steps)
+{
+    m_session.changeVolume(steps);
+    // Also at either end, where the volume stays as it was.
+    if (m_fullScreenMode && m_overlay)
+        m_overlay->showVolume();
+}
+
+bool VlcDvdPlayer::Mute() const
+{
+    return m_session.state().muted;
+}
+
+void VlcDvdPlayer::setMute(bool mute)
+{
+    m_session.setMuted(mute);
+    // Also at either end, where the volume stays as it was.
+    if (m_fullScreenMode && m_overlay)
+        m_overlay->showVolume();
+}
+
 void VlcDvdPlayer::onSessionState()
 {
     const EngineState &state = m_session.state();
     tellDomain(state);
+    // The disc has answered a click: a double click of it chose a button.
+    m_discMovedSincePress = true;
+    m_doubleClickInMenu->stop();
     const bool reshaped = state.wide != m_wide;
     m_wide = state.wide;
     if (!m_surface)
         return;
     // libVLC's output shows its first pictures filling the whole window it
     // is given, whatever their shape: the window has the disc's shape.
-    if (reshaped)
+    if (reshaped) {
         m_surface->setGeometry(surfaceGeometry(m_fullScreenMode && m_fullScreen ? static_cast<QWidget *>(m_fullScreen.get()) : this));
+        placeOverlay();
+    }
     // What the output drew last stays until something else is drawn.
     if (!state.hasDisc() && state.phase != EngineState::Phase::Opening)
         m_surface->clear();

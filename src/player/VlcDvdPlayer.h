@@ -4,11 +4,13 @@
 
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
 
 class DiscSession;
+class FullScreenOverlay;
 struct EngineState;
 class FullScreenWindow;
 class VideoSurface;
@@ -39,11 +41,19 @@ public:
     [[nodiscard]] qint32 CurrentChapter() const override;
     [[nodiscard]] QString DVDTimeCode2bstr(qint32 timeCode) const override;
     bool navigateWithKey(int key) override;
+    [[nodiscard]] DvdPlayState PlayState() const override;
+    [[nodiscard]] int Volume() const override;
+    void setVolume(int volume) override;
+    void ChangeVolume(int steps) override;
+    [[nodiscard]] bool Mute() const override;
+    void setMute(bool mute) override;
 
     [[nodiscard]] DiscSession &session() const { return m_session; }
     // The X window the picture is drawn into, 0 before the first showing.
     [[nodiscard]] unsigned long videoWindow() const;
     [[nodiscard]] QWidget *fullScreenWindow() const;
+    // What shows over the full-screen picture; null before the first full screen.
+    [[nodiscard]] FullScreenOverlay *fullScreenOverlay() const { return m_overlay; }
 
     // Where the picture's window lies in an area: the largest 16:9 or 4:3
     // rectangle, centred.
@@ -63,16 +73,32 @@ private:
     void enterFullScreen();
     void leaveFullScreen();
     void onPointerPressed(int button);
+    // A left press on the picture in the window: a double click of two asks
+    // for full screen, unless the first chose a button of a disc menu.
+    void onPressInWindow(QPoint position);
+    // Whether the pointer is on the picture: in its holder, with no other
+    // window over it.
+    [[nodiscard]] bool pointerOnPicture(QPoint position) const;
     void onSessionState();
     // Tells the disc's move into a menu, a title or the stop, once each time.
     void tellDomain(const EngineState &state);
+    // A command has been given: in full screen the overlay tells where the disc is.
+    void noteCommand();
+    void placeOverlay();
 
     DiscSession &m_session;
     std::unique_ptr<VideoSurface> m_surface;
     std::unique_ptr<FullScreenWindow> m_fullScreen;
+    FullScreenOverlay *m_overlay = nullptr; // the full-screen window's child
     std::shared_ptr<X11InputWatcher> m_buttons;
     QElapsedTimer m_lastLeftPress;
     QPoint m_lastLeftPressPosition;
+    // Of the first press of a double click in the window: whether a disc
+    // menu showed, and whether the disc has moved since (a button chosen).
+    bool m_pressInMenu = false;
+    bool m_discMovedSincePress = false;
+    // A double click in a menu waits a moment for the disc to answer the click.
+    QTimer *m_doubleClickInMenu = nullptr;
     bool m_wide = false; // the shape the picture's window has
     bool m_fullScreenMode = false;
     bool m_prepared = false;

@@ -22,6 +22,12 @@ struct DiscInfo {
         int framesPerSecond = 30;
         // Its titles' audio streams in order, by language code ("ja"); empty where not given.
         QStringList audioLanguages{};
+        // Its titles' subtitle streams in order, the same way; the engine's own,
+        // not sent to the window.
+        QStringList subtitleLanguages{};
+        // Which of them carry only forced captions (the lines shown whatever
+        // the choice of subtitles, such as a sign in another language).
+        QList<bool> subtitlesForced{};
         // The pictures' shape: 16:9 when wide, else 4:3.
         bool menusWide = false;
         bool titlesWide = false;

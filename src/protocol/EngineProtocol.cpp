@@ -173,7 +173,7 @@ void writeState(QDataStream &stream, const EngineState &state)
            << static_cast<qint32>(state.titleSet) << state.videoOutput << static_cast<bool>(state.disc);
     if (state.disc)
         writeDisc(stream, *state.disc);
-    stream << state.audioLanguage << state.wide << state.picture;
+    stream << state.audioLanguage << state.wide << state.picture << static_cast<qint32>(state.volume) << state.muted;
 }
 
 EngineState readState(MessageReader &reader)
@@ -197,6 +197,8 @@ EngineState readState(MessageReader &reader)
         reader.reject(QStringLiteral("language code too long"));
     state.wide = reader.read<bool>();
     state.picture = reader.read<bool>();
+    state.volume = reader.readInt(0, EngineState::kFullVolume, "volume");
+    state.muted = reader.read<bool>();
     return state;
 }
 
@@ -233,6 +235,9 @@ QByteArray encode(const Command &command)
             break;
         case Command::Kind::PlayChapter:
             stream << static_cast<qint32>(command.chapter);
+            break;
+        case Command::Kind::SetVolume:
+            stream << static_cast<qint32>(command.volume) << command.muted;
             break;
         case Command::Kind::Resume:
         case Command::Kind::Pause:
@@ -282,6 +287,10 @@ Decoded<Command> decodeCommand(const QByteArray &bytes)
         break;
     case Command::Kind::PlayChapter:
         command.chapter = reader.readInt(0, kMaximumChapters - 1, "chapter");
+        break;
+    case Command::Kind::SetVolume:
+        command.volume = reader.readInt(0, EngineState::kFullVolume, "volume");
+        command.muted = reader.read<bool>();
         break;
     case Command::Kind::Resume:
     case Command::Kind::Pause:

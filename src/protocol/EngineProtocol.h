@@ -19,7 +19,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 6;
+inline constexpr quint32 kVersion = 7;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -45,6 +45,7 @@ struct Command {
         ShowRootMenu,
         ShowTitleMenu,
         Navigate,       // direction
+        SetVolume,      // volume, muted
         Ping,           // answered by Pong from the helper's main thread
     };
     static constexpr Kind kLastKind = Kind::Ping;
@@ -58,6 +59,8 @@ struct Command {
     double speed = 1.0;
     int chapter = 0; // counted from 0
     MenuNavigation direction = MenuNavigation::Activate;
+    int volume = EngineState::kFullVolume; // 0 to kFullVolume
+    bool muted = false;
 };
 
 // Why the disc would not go where the window asked.

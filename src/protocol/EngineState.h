@@ -29,6 +29,11 @@ struct EngineState {
     // empty while none plays or the disc does not say.
     QString audioLanguage;
     bool picture = false; // libVLC has a video output for the disc opened last
+    // The sound: its volume in percent of the disc's own level, and whether it
+    // is muted. The engine keeps them across Stop, Play and another disc.
+    static constexpr int kFullVolume = 100;
+    int volume = kFullVolume;
+    bool muted = false;
 
     [[nodiscard]] bool hasDisc() const { return phase == Phase::Playing || phase == Phase::Paused; }
     [[nodiscard]] bool inTitle() const { return hasDisc() && title >= 1; }

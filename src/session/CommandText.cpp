@@ -42,11 +42,6 @@ QString noTitleMenu()
     return QStringLiteral("このディスクにはタイトルメニューがありません。");
 }
 
-QString titleMenuUnreachable()
-{
-    return QStringLiteral("このディスクでは、再生中のタイトルからタイトルメニューへ移れません。\n停止してから、もう一度再生してください。");
-}
-
 QString unknownMenu(qint32 menuId)
 {
     return QStringLiteral("メニュー番号 %1 はありません。").arg(menuId);

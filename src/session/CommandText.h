@@ -13,7 +13,6 @@ namespace CommandText {
 [[nodiscard]] QString chapterRefused();
 [[nodiscard]] QString noRootMenu();
 [[nodiscard]] QString noTitleMenu();
-[[nodiscard]] QString titleMenuUnreachable();
 [[nodiscard]] QString unknownMenu(qint32 menuId);
 [[nodiscard]] QString badSpeed();
 [[nodiscard]] QString noChapterInMenu();

@@ -70,11 +70,10 @@ std::optional<QString> DiscSession::refusal(Command command) const
     case Command::TitleMenu:
         if (!disc)
             return CommandText::notPlaying();
+        // From any title: where its title set has no menus, the engine finds
+        // another way to the disc's title menu.
         if (!m_state.disc || !m_state.disc->hasTitleMenu)
             return CommandText::noTitleMenu();
-        // From a title, libVLC reaches the menus only by way of the root menu.
-        if (m_state.inTitle() && !m_state.disc->titleSetHasRootMenu(menuTitleSet()))
-            return CommandText::titleMenuUnreachable();
         return std::nullopt;
     }
     return std::nullopt;
@@ -198,6 +197,33 @@ bool DiscSession::navigate(MenuNavigation direction)
     return true;
 }
 
+void DiscSession::setVolume(int volume)
+{
+    askSound(std::clamp(volume, 0, EngineState::kFullVolume), false);
+}
+
+void DiscSession::changeVolume(int steps)
+{
+    setVolume(m_state.volume + steps * kVolumeStep);
+}
+
+void DiscSession::setMuted(bool muted)
+{
+    askSound(m_state.volume, muted);
+}
+
+void DiscSession::askSound(int volume, bool muted)
+{
+    if (volume == m_state.volume && muted == m_state.muted)
+        return;
+    m_state.volume = volume;
+    m_state.muted = muted;
+    m_soundAsked = Sound{volume, muted};
+    m_host.setVolume(volume, muted);
+    emit stateChanged();
+    emit volumeChanged();
+}
+
 void DiscSession::onEngineState(const EngineState &state)
 {
     // A stop asked for here holds until the engine has carried it out.
@@ -206,8 +232,20 @@ void DiscSession::onEngineState(const EngineState &state)
     // A time told of another title, or of a disc that has stopped, is no one's now.
     if (!state.inTitle() || state.title != m_state.title)
         m_lastTime.reset();
-    m_state = state;
+    EngineState next = state;
+    if (m_soundAsked) {
+        if (state.volume == m_soundAsked->volume && state.muted == m_soundAsked->muted) {
+            m_soundAsked.reset();
+        } else {
+            next.volume = m_state.volume;
+            next.muted = m_state.muted;
+        }
+    }
+    const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
+    m_state = next;
     emit stateChanged();
+    if (soundChanged)
+        emit volumeChanged();
 }
 
 void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)

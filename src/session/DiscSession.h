@@ -70,9 +70,22 @@ public:
     // Steers the disc's menu; false, and nothing done, when no menu shows.
     bool navigate(MenuNavigation direction);
 
+    // The sound. Always taken, with or without a disc: the engine keeps it for
+    // every disc it plays. Any change of the volume ends a mute.
+    static constexpr int kVolumeStep = 5;
+    // Percent of the disc's own level, bounded to 0 to EngineState::kFullVolume.
+    void setVolume(int volume);
+    // Up (steps > 0) or down by steps of kVolumeStep.
+    void changeVolume(int steps);
+    void setMuted(bool muted);
+    // The volume as it is heard: 0 while muted.
+    [[nodiscard]] int audibleVolume() const { return m_state.muted ? 0 : m_state.volume; }
+
 signals:
     // The engine's state has changed.
     void stateChanged();
+    // The volume or the mute has changed (stateChanged comes with it).
+    void volumeChanged();
     // The title's playing time, once a second shown.
     void timeReported(qint32 timeCode);
     // A command that was accepted has failed later; the text is for the user.
@@ -86,6 +99,7 @@ private:
     void onRefused(EngineProtocol::Refusal refusal);
     void onUnavailable();
     void tell(const QString &description);
+    void askSound(int volume, bool muted);
     // The title set whose menus the root menu call shows.
     [[nodiscard]] int menuTitleSet() const;
 
@@ -93,4 +107,11 @@ private:
     QString m_discPath;
     EngineState m_state;
     std::optional<EngineProtocol::TimeReport> m_lastTime;
+    // The sound last asked of the engine, until a state of its shows it:
+    // states the engine sent before it had the command still carry the old.
+    struct Sound {
+        int volume;
+        bool muted;
+    };
+    std::optional<Sound> m_soundAsked;
 };

@@ -1,6 +1,7 @@
 #include "window/CommandLine.h"
 
 #include "window/AppInfo.h"
+#include "window/ShortcutKeys.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -78,6 +79,13 @@ QString CommandLine::helpText()
         "  -v, --version  show the version and exit\n"
         "  --             end of the options: the next argument is the disc, even\n"
         "                 if it begins with \"-\"\n"
+        "\n"
+        "Keys, in the window and in full screen:\n")
+        + ShortcutKeys::helpText()
+        + QStringLiteral(
+        "  mouse wheel       the volume, over the picture\n"
+        "  double click      full screen on the picture; Esc or a double click leaves\n"
+        "  arrows, Enter     steer a disc's menu\n"
         "\n"
         "Environment:\n"
         "  LUMBREL_VIDEO_OUTPUT=auto|gl|x11\n"

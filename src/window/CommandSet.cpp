@@ -112,6 +112,29 @@ void CommandSet::Mnu_File_Exit_Click()
     m_exitProgram();
 }
 
+void CommandSet::PlayPause()
+{
+    if (m_player.PlayState() == DvdPlayState::Running)
+        Mnu_File_Pause_Click();
+    else
+        Mnu_File_Play_Click();
+}
+
+void CommandSet::RaiseVolume()
+{
+    runPlaybackCommand([this] { m_player.ChangeVolume(1); });
+}
+
+void CommandSet::LowerVolume()
+{
+    runPlaybackCommand([this] { m_player.ChangeVolume(-1); });
+}
+
+void CommandSet::ToggleMute()
+{
+    runPlaybackCommand([this] { m_player.setMute(!m_player.Mute()); });
+}
+
 void CommandSet::ReportCommandError(const QString &description)
 {
     // The box waits for its OK in an event loop of its own, where the same

@@ -13,6 +13,7 @@ class QAction;
 // The program's twelve commands. Each playback command makes one call on the
 // DVD component; a button of the bar runs the very same handler as its menu
 // item. Failures are shown in a warning box captioned with the program's name.
+// The keys and the mouse run these same handlers.
 class CommandSet : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,13 @@ public:
     void Mnu_File_Fullscreen_Click();
     void Mnu_File_About_Click();
     void Mnu_File_Exit_Click();
+
+    // Beside the menu, for the keys and the mouse: play or pause by what the
+    // disc is doing, and the sound.
+    void PlayPause();
+    void RaiseVolume();
+    void LowerVolume();
+    void ToggleMute();
 
     // Shows a failure's text; also the way a late failure of the component is
     // told. A text that an open box already shows is not shown again over it.

@@ -11,6 +11,7 @@
 #include "window/FocusFrame.h"
 #include "window/FocusOverlay.h"
 #include "window/Fonts.h"
+#include "window/ShortcutKeys.h"
 #include "window/StatusAnnouncer.h"
 #include "feedback/ScreenMetrics.h"
 #include "x11/X11PopupStacking.h"
@@ -268,6 +269,17 @@ void FrmMain::wireHandlers()
                 m_statusAnnouncer->MSWebDVD1_DVDNotify(code, param1, param2);
             });
     connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
+    // The mouse on the picture: a double click is the full-screen command,
+    // the wheel the volume.
+    connect(MSWebDVD1, &DvdPlayer::DblClick, m_commands, [this] {
+        if (!MSWebDVD1->FullScreenMode())
+            m_commands->Mnu_File_Fullscreen_Click();
+    });
+    connect(MSWebDVD1, &DvdPlayer::WheelTurned, m_commands, [this](int notches) {
+        for (int notch = 0; notch < std::abs(notches); ++notch)
+            notches > 0 ? m_commands->RaiseVolume() : m_commands->LowerVolume();
+    });
+    new ShortcutKeys(*this, *m_commands, *Mnu_File);
 
     // The keyboard's way to the command menu, in this window and in full screen.
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {

@@ -92,3 +92,31 @@ std::optional<X11InputWatcher::Pointer> X11InputWatcher::pointer()
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     return Pointer{QPoint(qRound(rootX / ratio), qRound(rootY / ratio)), mask};
 }
+
+bool X11InputWatcher::pointerOver(unsigned long window)
+{
+    const Window root = DefaultRootWindow(m_display.get());
+    Window rootReturn = 0, topLevel = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    if (window == 0
+        || !XQueryPointer(m_display.get(), root, &rootReturn, &topLevel, &rootX, &rootY, &windowX, &windowY, &mask)
+        || topLevel == 0)
+        return false;
+    // The top level under the pointer is the window itself or the frame the
+    // window manager has put it in. Only the program's own window and its
+    // frames are asked about: another program's may go at any moment, and
+    // asking after a window that has gone ends the program.
+    for (Window current = window; current != 0 && current != root;) {
+        if (current == topLevel)
+            return true;
+        Window treeRoot = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display.get(), current, &treeRoot, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        current = parent;
+    }
+    return false;
+}

@@ -30,6 +30,9 @@ public:
         unsigned buttons = 0; // X button masks (Button1Mask …)
     };
     [[nodiscard]] std::optional<Pointer> pointer();
+    // Whether the pointer is over window, a top-level window of this
+    // program's, with no other top-level window above it there.
+    [[nodiscard]] bool pointerOver(unsigned long window);
 
     // Delivers the presses that have arrived and not yet been told.
     void deliverPending();

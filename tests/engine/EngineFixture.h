@@ -115,20 +115,27 @@ struct EngineFixture {
 
     [[nodiscard]] const EngineState &state() const { return session->state(); }
 
-    [[nodiscard]] Picture picture() const
+    // The colour of the picture at a point given in fractions of its width and height.
+    [[nodiscard]] std::optional<QColor> colourAt(double x, double y) const
     {
         if (!player->videoWindow())
-            return Picture::Unknown;
+            return std::nullopt;
         // The picture's own window has the disc's shape, in the middle of the widget.
         const QSize size =
             VlcDvdPlayer::pictureArea(player->size() * player->devicePixelRatio(), session->state().wide).size();
-        const QPoint sample(size.width() / 2, size.height() * 96 / 100);
+        const QPoint sample(static_cast<int>(size.width() * x), static_cast<int>(size.height() * y));
         const QImage image = QGuiApplication::primaryScreen()
                                  ->grabWindow(player->videoWindow(), sample.x() - 2, sample.y() - 2, 5, 5)
                                  .toImage();
         if (image.isNull())
-            return Picture::Unknown;
-        return classify(image.pixelColor(2, 2));
+            return std::nullopt;
+        return image.pixelColor(2, 2);
+    }
+
+    [[nodiscard]] Picture picture() const
+    {
+        const std::optional<QColor> colour = colourAt(0.5, 0.96);
+        return colour ? classify(*colour) : Picture::Unknown;
     }
 
     [[nodiscard]] bool waitForPicture(Picture expected, int timeout = kStepTimeoutMs) const

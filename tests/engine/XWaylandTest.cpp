@@ -150,8 +150,13 @@ struct XWaylandFixture : EngineFixture {
         QWidget *fullScreen = player->fullScreenWindow();
         if (!fullScreen || !QTest::qWaitForWindowActive(fullScreen))
             return nullptr;
-        // weston shows it over the whole output, and the picture fills its height.
-        const bool covers = QTest::qWaitFor([&] { return shareOfScreenShowing(Picture::TitleMenu) > 0.7; },
+        // weston shows it over the whole output, and the picture fills its
+        // height: most of the picture's area shows the disc's menu there.
+        const QSize screen = fullScreen->screen()->geometry().size();
+        const QSize picture = VlcDvdPlayer::pictureArea(screen, state().wide).size();
+        const double share = static_cast<double>(picture.width() * picture.height())
+                             / static_cast<double>(screen.width() * screen.height());
+        const bool covers = QTest::qWaitFor([&] { return shareOfScreenShowing(Picture::TitleMenu) > share * 0.6; },
                                             kStepTimeoutMs);
         if (!covers)
             ADD_FAILURE() << "the picture covers " << shareOfScreenShowing(Picture::TitleMenu) * 100 << "% of the screen";

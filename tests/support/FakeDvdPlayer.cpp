@@ -64,3 +64,23 @@ bool FakeDvdPlayer::navigateWithKey(int key)
     calls.append(QStringLiteral("navigate(%1)").arg(QKeySequence(key).toString()));
     return true;
 }
+
+void FakeDvdPlayer::setVolume(int value)
+{
+    record(QStringLiteral("Volume=%1").arg(value), QStringLiteral("setVolume"));
+    volume = value;
+    mute = false;
+}
+
+void FakeDvdPlayer::ChangeVolume(int steps)
+{
+    record(QStringLiteral("ChangeVolume(%1)").arg(steps));
+    volume += steps * 5;
+    mute = false;
+}
+
+void FakeDvdPlayer::setMute(bool value)
+{
+    record(QStringLiteral("Mute=%1").arg(value ? "true" : "false"), QStringLiteral("setMute"));
+    mute = value;
+}

@@ -22,6 +22,9 @@ public:
     qint32 chapter = 1;
     // Whether a disc menu shows, for navigateWithKey.
     bool inMenu = false;
+    DvdPlayState playState = DvdPlayState::Stopped;
+    int volume = 100;
+    bool mute = false;
 
     void Play() override { record(QStringLiteral("Play")); }
     void Pause() override { record(QStringLiteral("Pause")); }
@@ -37,6 +40,12 @@ public:
     [[nodiscard]] QString DVDTimeCode2bstr(qint32 timeCode) const override;
     // Records "navigate(<key>)" while inMenu.
     bool navigateWithKey(int key) override;
+    [[nodiscard]] DvdPlayState PlayState() const override { return playState; }
+    [[nodiscard]] int Volume() const override { return volume; }
+    void setVolume(int value) override;
+    void ChangeVolume(int steps) override;
+    [[nodiscard]] bool Mute() const override { return mute; }
+    void setMute(bool value) override;
 
     // Sends DVDNotify as the component would.
     void notify(qint32 code, const QVariant &param1, const QVariant &param2 = {})
@@ -44,6 +53,8 @@ public:
         emit DVDNotify(code, param1, param2);
     }
     void failLater(const QString &description) { emit CommandFailed(description); }
+    void doubleClick() { emit DblClick(); }
+    void turnWheel(int notches) { emit WheelTurned(notches); }
 
     // What DVDTimeCode2bstr answers.
     QString timeText = QStringLiteral("01:02:03:04");

@@ -144,6 +144,48 @@ TEST(EngineProcess, AHelperThatEndsIsReportedInJapanese)
     }
 }
 
+TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using Command = EngineProtocol::Command;
+    // What a new helper must hear, in this order, when the volume was set
+    // while none ran: the greeting, the sound, the disc.
+    const QByteArray expected = EngineProtocol::encode(Command{.kind = Command::Kind::Hello})
+                                + EngineProtocol::encode(Command{.kind = Command::Kind::SetVolume, .volume = 40, .muted = true})
+                                + EngineProtocol::encode(Command{.kind = Command::Kind::Open});
+    const QString heard = dir.filePath(QStringLiteral("heard"));
+    const QString hello = QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\000\\%1").arg(EngineProtocol::kVersion, 3, 8, QLatin1Char('0'));
+    const QString path = dir.filePath(QStringLiteral("listening"));
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%1'\nhead -c %2 >'%3'\nexit 1\n")
+                     .arg(hello)
+                     .arg(expected.size())
+                     .arg(heard)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EngineProcess engine(path, {});
+    QSignalSpy failures(&engine, &EngineHost::failed);
+    QSignalSpy states(&engine, &EngineHost::stateChanged);
+    engine.setVolume(40, true);
+    for (int helper = 1; helper <= 2; ++helper) {
+        engine.open(QString());
+        ASSERT_TRUE(failures.wait(5000)) << helper;
+        QFile file(heard);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << helper;
+        EXPECT_EQ(file.readAll(), expected) << helper;
+        ASSERT_FALSE(states.isEmpty()) << helper;
+        const EngineState stopped = states.last().at(0).value<EngineState>();
+        EXPECT_EQ(stopped.phase, EngineState::Phase::Stopped) << helper;
+        EXPECT_EQ(stopped.volume, 40) << helper;
+        EXPECT_TRUE(stopped.muted) << helper;
+        QFile::remove(heard);
+    }
+}
+
 TEST(HelperFailureText, AnEndedHelperIsToldInPlainJapaneseWithItsExitCodeAsTheOnlyDetail)
 {
     const QString crashed = HelperFailureText::engineEnded(true, 6);

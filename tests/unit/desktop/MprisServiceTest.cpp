@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -284,6 +285,42 @@ TEST(MprisService, JumpsOfThePositionAreSeekedAndThePaceIsAnnounced)
     EXPECT_TRUE(members.contains(QStringLiteral("property Rate d readwrite"))) << PrintToString(members);
     EXPECT_TRUE(members.contains(QStringLiteral("property Position x read"))) << PrintToString(members);
     EXPECT_TRUE(members.contains(QStringLiteral("method Next()"))) << PrintToString(members);
+}
+
+TEST(MprisService, TheVolumeIsTheSessionsAsHeardAndSettingItIsBounded)
+{
+    MediaControls controls;
+    ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
+    MprisService &mpris = controls.mpris();
+    EXPECT_DOUBLE_EQ(mpris.volume(), 1.0);
+    struct Row {
+        double asked;
+        int volume; // of the session, and the engine asked for it
+        double heard;
+    };
+    const Row rows[] = {
+        {0.5, 50, 0.5}, {0.333, 33, 0.33}, {1.7, 100, 1.0}, {-0.25, 0, 0.0}, {0.0, 0, 0.0}, {0.8, 80, 0.8},
+    };
+    for (const Row &row : rows) {
+        mpris.setVolume(row.asked);
+        EXPECT_EQ(controls.session.state().volume, row.volume) << row.asked;
+        EXPECT_DOUBLE_EQ(mpris.volume(), row.heard) << row.asked;
+        EXPECT_EQ(controls.host.commands.last().kind, Kind::SetVolume) << row.asked;
+        EXPECT_EQ(controls.host.commands.last().volume, row.volume) << row.asked;
+    }
+    // Not a number: nothing changes.
+    const qsizetype asked = controls.host.commands.size();
+    mpris.setVolume(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(controls.host.commands.size(), asked);
+    EXPECT_DOUBLE_EQ(mpris.volume(), 0.8);
+
+    // Muted from the window: silence, and a volume set ends the mute.
+    controls.session.setMuted(true);
+    EXPECT_DOUBLE_EQ(mpris.volume(), 0.0);
+    mpris.setVolume(0.6);
+    EXPECT_FALSE(controls.session.state().muted);
+    EXPECT_DOUBLE_EQ(mpris.volume(), 0.6);
+    EXPECT_TRUE(controls.boxes.boxes.isEmpty());
 }
 
 } // namespace

@@ -50,8 +50,10 @@ TEST(DesktopOptions, TheDiscIsAskedForTheLanguageAndLibVlcLeavesTheScreensaverAl
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("LANG"), QStringLiteral("en_GB.UTF-8"));
     const QStringList arguments = DesktopOptions::engineArguments(environment);
-    for (const char *expected : {"--menu-language=en", "--audio-language=en", "--sub-language=en", "--no-disable-screensaver"})
+    for (const char *expected : {"--menu-language=en", "--audio-language=en", "--no-disable-screensaver"})
         EXPECT_TRUE(arguments.contains(QString::fromLatin1(expected))) << expected;
+    // The subtitles are the engine's choice, not libVLC's by language alone.
+    EXPECT_FALSE(arguments.filter(QStringLiteral("--sub-language")).size() > 0) << arguments.join(' ').toStdString();
 }
 
 } // namespace

@@ -64,12 +64,18 @@ TEST(EngineProtocol, EveryCommandAndEventKindDecodesAsItWasSent)
         command.window = 0x2a00007;
         command.speed = 3.0;
         command.chapter = 13;
+        command.volume = 35;
+        command.muted = true;
         command.engineArguments = {QStringLiteral("--aout=adummy")};
         const auto decoded = EngineProtocol::decodeCommand(unframed(EngineProtocol::encode(command)));
         ASSERT_TRUE(decoded.message) << kind << ": " << decoded.error.toStdString();
         EXPECT_EQ(decoded.message->kind, command.kind);
         if (command.kind == Command::Kind::PlayChapter) {
             EXPECT_EQ(decoded.message->chapter, 13);
+        }
+        if (command.kind == Command::Kind::SetVolume) {
+            EXPECT_EQ(decoded.message->volume, 35);
+            EXPECT_TRUE(decoded.message->muted);
         }
     }
     const auto hello = EngineProtocol::decodeCommand(unframed(EngineProtocol::encode(Command{
@@ -113,6 +119,9 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"direction from nowhere", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Navigate) << quint8(9); })},
         {"chapter before the first", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayChapter) << qint32(-1); })},
         {"no window", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVideoWindow) << quint32(0); })},
+        {"volume beyond full", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(101) << false; })},
+        {"volume below nothing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(-1) << false; })},
+        {"mute missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50); })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
         {"absurd argument count",
          rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
@@ -137,6 +146,9 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         EXPECT_FALSE(decoded.message) << row.what;
         EXPECT_FALSE(decoded.error.isEmpty()) << row.what;
     }
+    EngineState loud;
+    loud.volume = 150;
+    EXPECT_FALSE(EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = loud}))).message);
 }
 
 TEST(EngineProtocol, AGreetingOfAnotherVersionIsReadAsFarAsItsVersion)
@@ -180,6 +192,8 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     state.disc = disc;
     state.audioLanguage = QStringLiteral("ja");
     state.picture = true;
+    state.volume = 35;
+    state.muted = true;
 
     const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = state})));
     ASSERT_TRUE(decoded.message) << decoded.error.toStdString();
@@ -203,6 +217,8 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     EXPECT_EQ(back.disc->audioLanguage(1, 1), QStringLiteral("ja"));
     EXPECT_EQ(back.disc->audioLanguage(2, 0), QString());
     EXPECT_EQ(back.audioLanguage, QStringLiteral("ja"));
+    EXPECT_EQ(back.volume, 35);
+    EXPECT_TRUE(back.muted);
     EXPECT_TRUE(back.picture);
 
     const auto empty = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State})));

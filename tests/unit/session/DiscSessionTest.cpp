@@ -88,8 +88,7 @@ TEST(DiscSession, DecidesWhatEachCommandMayDoInEveryState)
         {"title: fast forward", stateOf(Phase::Playing, 1, 1), Command::FastForward, none},
         {"one-chapter title: next", stateOf(Phase::Playing, 2, 0), Command::NextChapter, CommandText::lastChapter()},
         {"set without menus: root menu", stateOf(Phase::Playing, 2, 0), Command::RootMenu, CommandText::noRootMenu()},
-        {"set without menus: title menu", stateOf(Phase::Playing, 2, 0), Command::TitleMenu,
-         CommandText::titleMenuUnreachable()},
+        {"set without menus: title menu", stateOf(Phase::Playing, 2, 0), Command::TitleMenu, none},
         {"disc without title menu", stateOf(Phase::Playing, 1, 0, twoTitleDisc(false)), Command::TitleMenu,
          CommandText::noTitleMenu()},
         {"stopped: pause", stateOf(Phase::Stopped, 1, 0), Command::Pause, CommandText::notPlaying()},
@@ -241,6 +240,101 @@ TEST(DiscSession, MenuKeysGoToTheEngineOnlyWhileAMenuShows)
     EXPECT_TRUE(fixture.session.navigate(MenuNavigation::Down));
     ASSERT_EQ(fixture.host.kinds(), (QList<Kind>{Kind::Navigate}));
     EXPECT_EQ(fixture.host.commands[0].direction, MenuNavigation::Down);
+}
+
+TEST(DiscSession, TheVolumeIsBoundedGoesInStepsAndAnyChangeEndsAMute)
+{
+    // Each row from full volume, unmuted, with or without a disc.
+    struct Row {
+        const char *what;
+        std::function<void(DiscSession &)> change;
+        int volume;
+        bool muted;
+        int audible;
+    };
+    const Row rows[] = {
+        {"a step down", [](DiscSession &s) { s.changeVolume(-1); }, 95, false, 95},
+        {"three steps down", [](DiscSession &s) { s.changeVolume(-3); }, 85, false, 85},
+        {"below nothing", [](DiscSession &s) { s.setVolume(-20); }, 0, false, 0},
+        {"beyond the disc's own level",
+         [](DiscSession &s) {
+             s.setVolume(40);
+             s.setVolume(140);
+         },
+         100, false, 100},
+        {"muted", [](DiscSession &s) { s.setMuted(true); }, 100, true, 0},
+        {"muted, then a step down",
+         [](DiscSession &s) {
+             s.setMuted(true);
+             s.changeVolume(-1);
+         },
+         95, false, 95},
+        {"muted, then set", [](DiscSession &s) {
+             s.setMuted(true);
+             s.setVolume(40);
+         },
+         40, false, 40},
+    };
+    for (const bool disc : {false, true}) {
+        for (const Row &row : rows) {
+            SessionFixture fixture;
+            if (disc)
+                fixture.at(stateOf(Phase::Playing, 1, 0));
+            QSignalSpy changes(&fixture.session, &DiscSession::volumeChanged);
+            row.change(fixture.session);
+            EXPECT_EQ(fixture.session.state().volume, row.volume) << row.what;
+            EXPECT_EQ(fixture.session.state().muted, row.muted) << row.what;
+            EXPECT_EQ(fixture.session.audibleVolume(), row.audible) << row.what;
+            ASSERT_FALSE(fixture.host.commands.isEmpty()) << row.what;
+            EXPECT_EQ(fixture.host.commands.last().kind, Kind::SetVolume) << row.what;
+            EXPECT_EQ(fixture.host.commands.last().volume, row.volume) << row.what;
+            EXPECT_EQ(fixture.host.commands.last().muted, row.muted) << row.what;
+            EXPECT_GE(changes.count(), 1) << row.what;
+        }
+    }
+
+    // Already there: nothing asked, nothing told.
+    SessionFixture fixture;
+    QSignalSpy changes(&fixture.session, &DiscSession::volumeChanged);
+    fixture.session.changeVolume(1);
+    fixture.session.setMuted(false);
+    EXPECT_TRUE(fixture.host.commands.isEmpty());
+    EXPECT_EQ(changes.count(), 0);
+}
+
+TEST(DiscSession, TheVolumeAskedHoldsUntilTheEngineShowsItThenTheEnginesCounts)
+{
+    SessionFixture fixture;
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    fixture.session.changeVolume(-1);
+    fixture.session.changeVolume(-1);
+    ASSERT_EQ(fixture.host.commands.size(), 2);
+    EXPECT_EQ(fixture.host.commands[1].volume, 90);
+
+    // States the engine sent before it had the commands: the volume stays.
+    QSignalSpy changes(&fixture.session, &DiscSession::volumeChanged);
+    EngineState before = stateOf(Phase::Playing, 1, 1);
+    fixture.host.report(before);
+    before.volume = 95;
+    fixture.host.report(before);
+    EXPECT_EQ(fixture.session.state().volume, 90);
+    EXPECT_EQ(fixture.session.state().chapter, 1);
+    EXPECT_EQ(changes.count(), 0);
+
+    EngineState shown = stateOf(Phase::Playing, 1, 1);
+    shown.volume = 90;
+    fixture.host.report(shown);
+    EXPECT_EQ(fixture.session.state().volume, 90);
+    // From then on the engine's word is the volume, as after a new helper.
+    shown.volume = 60;
+    shown.muted = true;
+    fixture.host.report(shown);
+    EXPECT_EQ(fixture.session.state().volume, 60);
+    EXPECT_TRUE(fixture.session.state().muted);
+    EXPECT_EQ(changes.count(), 1);
+    fixture.session.changeVolume(1);
+    EXPECT_EQ(fixture.host.commands.last().volume, 65);
+    EXPECT_FALSE(fixture.host.commands.last().muted);
 }
 
 } // namespace

@@ -173,4 +173,121 @@ TEST(Keyboard, ShiftF10AndTheMenuKeyOpenTheCommandMenuAtTheFocusedControl)
     }
 }
 
+TEST(Keyboard, EachShortcutRunsItsCommandWhereverTheFocusIs)
+{
+    const char *const focusOrder[] = {"MSWebDVD1", "picScreen", "picPlayer", "cmdPlayer_3", "cmdPlayer_0", "cmdPlayer_6"};
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList calls;
+    };
+    const Row rows[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, {"PlayNextChapter"}},
+        {Qt::Key_N, Qt::NoModifier, {"PlayNextChapter"}},
+        {Qt::Key_PageUp, Qt::NoModifier, {"PlayPrevChapter"}},
+        {Qt::Key_P, Qt::NoModifier, {"PlayPrevChapter"}},
+        {Qt::Key_S, Qt::NoModifier, {"Stop"}},
+        {Qt::Key_M, Qt::NoModifier, {"ShowMenu(3)"}},
+        {Qt::Key_T, Qt::NoModifier, {"ShowMenu(2)"}},
+        {Qt::Key_Left, Qt::ControlModifier, {"PlayBackwards(3,false)"}},
+        {Qt::Key_Right, Qt::ControlModifier, {"PlayForwards(3,false)"}},
+        {Qt::Key_Up, Qt::ControlModifier, {"ChangeVolume(1)"}},
+        {Qt::Key_Plus, Qt::NoModifier, {"ChangeVolume(1)"}},
+        {Qt::Key_Plus, Qt::KeypadModifier, {"ChangeVolume(1)"}},
+        {Qt::Key_Down, Qt::ControlModifier, {"ChangeVolume(-1)"}},
+        {Qt::Key_Minus, Qt::NoModifier, {"ChangeVolume(-1)"}},
+        {Qt::Key_Minus, Qt::KeypadModifier, {"ChangeVolume(-1)"}},
+        {Qt::Key_M, Qt::ControlModifier, {"Mute=true"}},
+        {Qt::Key_F, Qt::NoModifier, {"FullScreenMode", "FullScreenMode=true"}},
+        {Qt::Key_F11, Qt::NoModifier, {"FullScreenMode", "FullScreenMode=true"}},
+    };
+    for (const Row &row : rows) {
+      for (const char *focused : focusOrder) {
+        const std::string what = QKeySequence(row.modifiers | row.key).toString().toStdString() + " on " + focused;
+        KeyboardFixture fixture;
+        auto *control = fixture.control<QWidget>(QString::fromLatin1(focused));
+        fixture.focus(control);
+        QSignalSpy clicks(fixture.button(0), &QPushButton::clicked);
+        QTest::keyClick(control, row.key, row.modifiers);
+        EXPECT_EQ(fixture.player->calls, row.calls) << what;
+        EXPECT_TRUE(control->hasFocus()) << what;
+        EXPECT_EQ(clicks.count(), 0) << what;
+        EXPECT_TRUE(fixture.boxes.boxes.isEmpty()) << what;
+        if (row.key == Qt::Key_F || row.key == Qt::Key_F11) {
+            EXPECT_TRUE(fixture.item(QStringLiteral("Mnu_File_Fullscreen"))->isChecked()) << what;
+        }
+      }
+    }
+}
+
+TEST(Keyboard, SpacePlaysOrPausesEvenOnAFocusedButtonWhichEnterStillClicks)
+{
+    for (const DvdPlayState state : {DvdPlayState::Stopped, DvdPlayState::Running, DvdPlayState::Paused}) {
+        KeyboardFixture fixture;
+        fixture.player->playState = state;
+        QPushButton *stop = fixture.button(2);
+        fixture.focus(stop);
+        QSignalSpy clicks(stop, &QPushButton::clicked);
+        QTest::keyClick(stop, Qt::Key_Space);
+        EXPECT_EQ(fixture.player->calls, QStringList{state == DvdPlayState::Running ? "Pause" : "Play"});
+        EXPECT_EQ(clicks.count(), 0);
+    }
+    KeyboardFixture fixture;
+    QPushButton *stop = fixture.button(2);
+    fixture.focus(stop);
+    QSignalSpy clicks(stop, &QPushButton::clicked);
+    QTest::keyClick(stop, Qt::Key_Return);
+    ASSERT_TRUE(clicks.count() == 1 || clicks.wait(1000));
+    EXPECT_EQ(fixture.player->calls, QStringList{"Stop"});
+}
+
+TEST(Keyboard, AShortcutsCommandThatFailsShowsItsBoxAndTheOpenMenuKeepsItsLetters)
+{
+    KeyboardFixture fixture;
+    fixture.player->failures.insert(QStringLiteral("PlayNextChapter"), QStringLiteral("チャプターがありません"));
+    QTest::keyClick(fixture.player, Qt::Key_N);
+    ASSERT_EQ(fixture.boxes.boxes.size(), 1);
+    EXPECT_EQ(fixture.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
+    EXPECT_EQ(fixture.boxes.boxes[0].text, QStringLiteral("チャプターがありません"));
+
+    // S in the open command menu is its 再生(&S), not the stop key.
+    fixture.player->calls.clear();
+    QMenu &menu = fixture.window->menu();
+    QTimer chooser;
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (menu.isVisible()) {
+            chooser.stop();
+            QTest::keyClick(&menu, Qt::Key_S);
+        }
+    });
+    chooser.start();
+    menu.exec(fixture.window->mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->calls.isEmpty(); }, 2000));
+    EXPECT_EQ(fixture.player->calls, QStringList{"Play"});
+    // Closed again, the keys are back.
+    fixture.player->calls.clear();
+    QTest::keyClick(fixture.player, Qt::Key_S);
+    EXPECT_EQ(fixture.player->calls, QStringList{"Stop"});
+}
+
+TEST(Keyboard, ADoubleClickOnThePictureIsTheFullScreenCommandAndTheWheelTheVolume)
+{
+    KeyboardFixture fixture;
+    QAction *item = fixture.item(QStringLiteral("Mnu_File_Fullscreen"));
+    fixture.player->doubleClick();
+    EXPECT_EQ(fixture.player->calls, (QStringList{"FullScreenMode", "FullScreenMode", "FullScreenMode=true"}));
+    EXPECT_TRUE(item->isChecked());
+    // In full screen the picture leaves by itself; the command is not asked.
+    fixture.player->calls.clear();
+    fixture.player->doubleClick();
+    EXPECT_EQ(fixture.player->calls, QStringList{"FullScreenMode"});
+    EXPECT_TRUE(item->isChecked());
+
+    fixture.player->calls.clear();
+    fixture.player->turnWheel(2);
+    fixture.player->turnWheel(-1);
+    EXPECT_EQ(fixture.player->calls, (QStringList{"ChangeVolume(1)", "ChangeVolume(1)", "ChangeVolume(-1)"}));
+}
+
 } // namespace

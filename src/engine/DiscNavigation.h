@@ -1,0 +1,35 @@
+#pragma once
+
+#include "protocol/DiscInfo.h"
+
+// Where libVLC's DVD module does not go where a household player goes, the
+// way the engine takes instead.
+namespace DiscNavigation {
+
+// How the title menu is reached from where the disc is.
+enum class TitleMenuRoute {
+    None,            // the disc has no title menu
+    MenuCall,        // in the menus: libVLC calls it directly (title 0, chapter 2)
+    ThroughRootMenu, // from a title: libVLC enters the menus by the title set's root menu first
+    Reopen,          // from a title whose title set has no menus: libVLC cannot enter the
+                     // menus, so the disc is opened again, straight into its title menu
+};
+
+[[nodiscard]] TitleMenuRoute titleMenuRoute(const DiscInfo &disc, int title);
+
+// The title by which the engine enters a title set whose root menu libVLC
+// refuses: in the manager's menus, before the disc has entered any title set
+// (its first play went straight there), libdvdnav has no title set whose
+// root menu it could call. The set's first title, 0 where it has none.
+[[nodiscard]] int titleEnteringSet(const DiscInfo &disc, int titleSet);
+
+// Whether the disc went by itself from one title into another of the same
+// title set (titles chained by their post commands, as "Play All" does). libVLC
+// starts its clock again only where the title set changes, or on a jump or a
+// seek of its own: into another title of the same set its pictures come with
+// time stamps that start again, which it takes for late or early, and the
+// picture stalls while the time runs. A seek to where the title is makes
+// libVLC start its clock again.
+[[nodiscard]] bool needsClockRestart(const DiscInfo &disc, int fromTitle, int toTitle);
+
+} // namespace DiscNavigation

@@ -1,0 +1,358 @@
+#include "EngineFixture.h"
+
+#include "desktop/DesktopSession.h"
+#include "desktop/MprisService.h"
+#include "player/FullScreenOverlay.h"
+#include "player/FullScreenWindow.h"
+#include "session/CommandText.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QProcess>
+
+#include <X11/Xlib.h>
+
+#include <functional>
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// The picture on the screen, in the real engine, with the keys, the mouse and
+// the desktop's media controls as a user has them.
+struct ViewerFixture : EngineFixture {
+    // The sound as the engine itself last reported it.
+    int engineVolume = -1;
+    bool engineMuted = false;
+    // Whether the engine has told of trick play since the flags were cleared:
+    // it may end by itself (a rewind at the title's start) before it is looked at.
+    bool fastForwardTold = false;
+    bool rewindTold = false;
+
+    ViewerFixture()
+    {
+        QObject::connect(engine.get(), &EngineHost::stateChanged, [this](const EngineState &state) {
+            engineVolume = state.volume;
+            engineMuted = state.muted;
+            fastForwardTold = fastForwardTold || (state.rate == 3.0 && !state.rewinding);
+            rewindTold = rewindTold || (state.rate == -3.0 && state.rewinding);
+        });
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    bool key(const QString &keys) { return xdotool({QStringLiteral("key"), keys}); }
+
+    // Where a point of the disc's 720 × 480 picture is on the screen, in the
+    // window or in full screen.
+    [[nodiscard]] QPoint onScreen(int x, int y) const
+    {
+        const QWidget *holder = player->FullScreenMode() ? player->fullScreenWindow() : player;
+        const QRect picture = VlcDvdPlayer::pictureArea(holder->size(), state().wide);
+        return holder->mapToGlobal(picture.topLeft()
+                                   + QPoint(picture.width() * x / 720, picture.height() * y / 480));
+    }
+
+    bool doubleClickAt(QPoint global)
+    {
+        return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                        QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    }
+
+    [[nodiscard]] QAction *fullScreenItem() const
+    {
+        return window->menu().findChild<QAction *>(QStringLiteral("Mnu_File_Fullscreen"));
+    }
+
+    // The volume the same everywhere: the session, the engine's own word.
+    [[nodiscard]] bool volumeBecomes(int volume, bool muted = false)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return state().volume == volume && state().muted == muted && engineVolume == volume
+                       && engineMuted == muted;
+            },
+            kStepTimeoutMs);
+    }
+};
+
+// A background point of the title menu, away from its two buttons, and the
+// middle of its first button, "Play".
+constexpr int kMenuBackgroundX = 60, kMenuBackgroundY = 420;
+constexpr int kPlayButtonX = 360, kPlayButtonY = 198;
+
+TEST(ViewerOnX, EachKeyRunsItsCommandWhereverTheFocusIs)
+{
+    ViewerFixture fixture;
+    const auto button = [&](int index) {
+        return QStringLiteral("cmdPlayer_%1").arg(index);
+    };
+    struct Row {
+        const char *keys;
+        QString focus; // the control with the focus
+        std::function<bool()> effect;
+    };
+    const auto shows = [&](Picture picture) { return [&fixture, picture] { return fixture.picture() == picture; }; };
+    const auto status = [&](const char *text) {
+        return [&fixture, text] { return fixture.status().contains(QLatin1String(text)); };
+    };
+    const Row rows[] = {
+        // Space on the stop button plays: the button is not clicked.
+        {"space", button(2), shows(Picture::TitleMenu)},
+        // A refused command says so, as its button does.
+        {"n", QStringLiteral("MSWebDVD1"), [&] { return fixture.boxes.boxes.size() == 1; }},
+        {"Return", QStringLiteral("MSWebDVD1"), shows(Picture::Chapter1)},
+        {"n", button(0), [&] { return fixture.picture() == Picture::Chapter2 && status(" [ Chapter.2 - ")(); }},
+        {"Next", QStringLiteral("picScreen"), [&] { return fixture.picture() == Picture::Chapter3 && status("Chapter.3")(); }},
+        {"p", QStringLiteral("picPlayer"), shows(Picture::Chapter2)},
+        {"Prior", button(4), shows(Picture::Chapter1)},
+        // Trick play away from the title's start, where a rewind ends at once.
+        {"n", button(2), shows(Picture::Chapter2)},
+        {"ctrl+Left", button(6), [&] { return fixture.rewindTold; }},
+        {"ctrl+Right", QStringLiteral("MSWebDVD1"), [&] { return fixture.fastForwardTold; }},
+        {"space", button(2), [&] { return fixture.state().phase == EngineState::Phase::Paused; }},
+        {"space", button(0), [&] { return fixture.state().phase == EngineState::Phase::Playing && !fixture.state().rewinding; }},
+        {"m", QStringLiteral("picScreen"), shows(Picture::RootMenu)},
+        {"t", button(7), shows(Picture::TitleMenu)},
+        {"f", QStringLiteral("MSWebDVD1"), [&] { return fixture.player->FullScreenMode() && fixture.fullScreenItem()->isChecked(); }},
+        {"F11", QString(), [&] { return !fixture.player->FullScreenMode() && !fixture.fullScreenItem()->isChecked(); }},
+        {"ctrl+Down", button(3), [&] { return fixture.volumeBecomes(95); }},
+        {"minus", QStringLiteral("MSWebDVD1"), [&] { return fixture.volumeBecomes(90); }},
+        {"KP_Subtract", button(8), [&] { return fixture.volumeBecomes(85); }},
+        {"ctrl+Up", QStringLiteral("picPlayer"), [&] { return fixture.volumeBecomes(90); }},
+        {"plus", button(1), [&] { return fixture.volumeBecomes(95); }},
+        {"KP_Add", QStringLiteral("MSWebDVD1"), [&] { return fixture.volumeBecomes(100); }},
+        {"ctrl+m", button(5), [&] { return fixture.volumeBecomes(100, true); }},
+        {"ctrl+m", QStringLiteral("MSWebDVD1"), [&] { return fixture.volumeBecomes(100); }},
+        {"s", button(0), [&] { return fixture.state().phase == EngineState::Phase::Stopped && fixture.picture() == Picture::Black; }},
+    };
+    for (const Row &row : rows) {
+        if (!row.focus.isEmpty()) {
+            auto *control = fixture.window->findChild<QWidget *>(row.focus);
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return control->hasFocus(); }, kStepTimeoutMs)) << row.keys;
+        }
+        fixture.fastForwardTold = fixture.rewindTold = false;
+        ASSERT_TRUE(fixture.key(QLatin1String(row.keys))) << row.keys;
+        EXPECT_TRUE(QTest::qWaitFor(row.effect, kOpenTimeoutMs))
+            << row.keys << " on " << row.focus.toStdString() << ": the status line shows "
+            << fixture.status().toStdString() << ", the picture " << name(fixture.picture()) << ", the disc at rate "
+            << fixture.state().rate << (fixture.state().rewinding ? " rewinding" : "") << " in phase "
+            << static_cast<int>(fixture.state().phase);
+    }
+    ASSERT_EQ(fixture.boxes.boxes.size(), 1);
+    EXPECT_EQ(fixture.boxes.boxes[0].text, CommandText::chapterInMenu());
+}
+
+TEST(ViewerOnX, ADoubleClickOnThePictureEntersFullScreenAndLeavesItButNotOnAMenuButton)
+{
+    ViewerFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu(); }, kStepTimeoutMs));
+
+    // On the menu beside its buttons: full screen, with the check mark.
+    ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(kMenuBackgroundX, kMenuBackgroundY)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_TRUE(fixture.fullScreenItem()->isChecked());
+    QWidget *fullScreen = fixture.player->fullScreenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    // A double click there leaves it; the check mark stays, as it does for Esc.
+    ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(kMenuBackgroundX, kMenuBackgroundY)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen->isVisible(); }, kStepTimeoutMs));
+    EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+    EXPECT_TRUE(fixture.state().inMenu());
+
+    // On the menu's Play button the first click chose it: the title plays, in the window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(kPlayButtonX, kPlayButtonY)));
+    ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= 1; }, kStepTimeoutMs));
+    EXPECT_FALSE(fixture.player->FullScreenMode());
+
+    // On a title's picture: full screen at once, and back. The check mark,
+    // on since the first time, follows the command.
+    ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+// The desktop's media controls, from another connection, without blocking:
+// the player answers on this same thread.
+struct MediaControlsPeer {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("viewer peer"));
+    ~MediaControlsPeer() { QDBusConnection::disconnectFromBus(QStringLiteral("viewer peer")); }
+
+    QDBusMessage call(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QLatin1String(MprisService::kBusName), QLatin1String(MprisService::kPath),
+            QStringLiteral("org.freedesktop.DBus.Properties"), method);
+        message.setArguments(arguments);
+        QDBusPendingCallWatcher watcher(bus.asyncCall(message));
+        if (!QTest::qWaitFor([&] { return watcher.isFinished(); }, kStepTimeoutMs))
+            return {};
+        return watcher.reply();
+    }
+    double volume()
+    {
+        const QDBusMessage reply = call(QStringLiteral("Get"), {QLatin1String(MprisService::kPlayerInterface),
+                                                               QStringLiteral("Volume")});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return -1.0;
+        return reply.arguments().first().value<QDBusVariant>().variant().toDouble();
+    }
+    bool setVolume(double volume)
+    {
+        return call(QStringLiteral("Set"), {QLatin1String(MprisService::kPlayerInterface), QStringLiteral("Volume"),
+                                            QVariant::fromValue(QDBusVariant(volume))})
+                   .type()
+               == QDBusMessage::ReplyMessage;
+    }
+};
+
+TEST(ViewerOnX, TheWheelTheKeysAndTheMediaControlsShowOneVolumeKeptAcrossStopAndPlay)
+{
+    MediaControlsPeer peer;
+    ViewerFixture fixture;
+    const DesktopSession desktop(QDBusConnection::sessionBus(), *fixture.session, fixture.window->commands(),
+                                 *fixture.window);
+    ASSERT_TRUE(desktop.mpris());
+    EXPECT_DOUBLE_EQ(peer.volume(), 1.0);
+    fixture.playIntoTitle();
+
+    // The wheel over the picture, towards the user and away.
+    const QPoint middle = fixture.onScreen(360, 240);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+                         QStringLiteral("click"), QStringLiteral("5"), QStringLiteral("click"), QStringLiteral("5")}));
+    ASSERT_TRUE(fixture.volumeBecomes(90));
+    EXPECT_DOUBLE_EQ(peer.volume(), 0.9);
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
+    ASSERT_TRUE(fixture.volumeBecomes(95));
+    EXPECT_DOUBLE_EQ(peer.volume(), 0.95);
+
+    // Set by the desktop, stepped by a key; beyond the disc's level, and below nothing.
+    ASSERT_TRUE(peer.setVolume(0.5));
+    ASSERT_TRUE(fixture.volumeBecomes(50));
+    ASSERT_TRUE(fixture.key(QStringLiteral("plus")));
+    ASSERT_TRUE(fixture.volumeBecomes(55));
+    EXPECT_DOUBLE_EQ(peer.volume(), 0.55);
+    ASSERT_TRUE(peer.setVolume(1.7));
+    ASSERT_TRUE(fixture.volumeBecomes(100));
+    ASSERT_TRUE(peer.setVolume(-0.3));
+    ASSERT_TRUE(fixture.volumeBecomes(0));
+    EXPECT_DOUBLE_EQ(peer.volume(), 0.0);
+
+    // Muted, the desktop hears nothing; unmuted, the volume is back.
+    ASSERT_TRUE(peer.setVolume(0.4));
+    ASSERT_TRUE(fixture.volumeBecomes(40));
+    ASSERT_TRUE(fixture.key(QStringLiteral("ctrl+m")));
+    ASSERT_TRUE(fixture.volumeBecomes(40, true));
+    EXPECT_DOUBLE_EQ(peer.volume(), 0.0);
+    ASSERT_TRUE(fixture.key(QStringLiteral("ctrl+m")));
+    ASSERT_TRUE(fixture.volumeBecomes(40));
+
+    // Stop and Play: the engine opens the disc again with the same volume.
+    fixture.click(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().phase == EngineState::Phase::Stopped; }, kStepTimeoutMs));
+    fixture.engineVolume = -1;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    EXPECT_EQ(fixture.engineVolume, 40);
+    EXPECT_DOUBLE_EQ(peer.volume(), 0.4);
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+// Whether the screen shows the overlay's ground in the middle of where it lies.
+bool overlayOnScreen(const FullScreenOverlay &overlay)
+{
+    const QPoint middle = overlay.mapToGlobal(overlay.rect().center());
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, middle.x() - 2, middle.y() - 2, 5, 5).toImage();
+    if (image.isNull())
+        return false;
+    // Its ground is a dark grey, told apart from the black of a picture not
+    // yet drawn and from the chapters' colours.
+    const QColor colour = image.pixelColor(0, 0);
+    const auto near = [](int channel) { return std::abs(channel - 16) <= 6; };
+    return near(colour.red()) && near(colour.green()) && near(colour.blue());
+}
+
+TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicksThrough)
+{
+    ViewerFixture fixture;
+    fixture.playIntoTitle();
+    ASSERT_TRUE(fixture.key(QStringLiteral("f")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    auto *fullScreen = static_cast<FullScreenWindow *>(fixture.player->fullScreenWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    FullScreenOverlay *overlay = fixture.player->fullScreenOverlay();
+    ASSERT_NE(overlay, nullptr);
+
+    // The command shows it: the chapter of four, the time the status line
+    // has, the title's length by the disc; above the picture, on the screen.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, kStepTimeoutMs));
+    QStringList lines = overlay->lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("チャプター 1 / 4"));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" / 00:00:40"))) << lines[1].toStdString();
+    EXPECT_TRUE(fixture.status().contains(lines[1].left(8))) << fixture.status().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayOnScreen(*overlay); }, kStepTimeoutMs));
+    EXPECT_TRUE(fullScreen->rect().contains(overlay->geometry()));
+
+    // Clicks pass through it to the picture, which libVLC takes.
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const QPoint onOverlay = overlay->mapToGlobal(overlay->rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(onOverlay.x()), QString::number(onOverlay.y())}));
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    ASSERT_TRUE(XQueryPointer(display, static_cast<Window>(fullScreen->winId()), &root, &child, &rootX, &rootY, &x, &y, &mask));
+    EXPECT_EQ(child, static_cast<Window>(fixture.player->videoWindow()));
+    XCloseDisplay(display);
+
+    // It goes after its moment, and the picture is seen there again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, FullScreenOverlay::kShownMs + kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlayOnScreen(*overlay); }, kStepTimeoutMs));
+
+    // The next chapter, by its key: back, with the new chapter; the volume when it changed.
+    ASSERT_TRUE(fixture.key(QStringLiteral("n")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && overlay->lines().value(0) == QStringLiteral("チャプター 2 / 4"); },
+                                kStepTimeoutMs));
+    ASSERT_TRUE(fixture.key(QStringLiteral("minus")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->lines().value(2) == QStringLiteral("音量 95%"); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, FullScreenOverlay::kShownMs + kStepTimeoutMs));
+
+    // The pointer moved brings it over a title; over a disc's menu it does not.
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("20"), QStringLiteral("-20")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, kStepTimeoutMs));
+    EXPECT_EQ(overlay->lines().size(), 2);
+    ASSERT_TRUE(fixture.key(QStringLiteral("t")));
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible() && fullScreen->pointerHidden(); },
+                                FullScreenOverlay::kShownMs + kStepTimeoutMs));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-20"), QStringLiteral("20")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fullScreen->pointerHidden(); }, kStepTimeoutMs));
+    EXPECT_FALSE(overlay->isVisible());
+
+    // Leaving full screen takes it away at once.
+    ASSERT_TRUE(fixture.key(QStringLiteral("m")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, kStepTimeoutMs));
+    ASSERT_TRUE(fixture.key(QStringLiteral("Escape")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+} // namespace
