@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Lumbrel program's command line with no display at all: --help and
 # --version print on standard output and succeed, a wrong command line prints
-# the reason and the usage on standard error and ends with status 2.
+# the reason and the usage on standard error and ends with status 2, and a
+# right one says that there is no X display, naming it, and ends with 1.
 #   check-command-line.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -34,4 +35,11 @@ for wrong in "--no-such-option" "-odd-name" "one.iso two.iso"; do
   grep -q '^lumbrel: ' "$work/err" || fail "'$wrong' gave no reason"
   grep -q '^Usage: lumbrel ' "$work/err" || fail "'$wrong' printed no usage on standard error"
 done
-echo "check-command-line: $program answers --help, --version and wrong command lines"
+no_display='X ディスプレイに接続できません。'
+run 1
+grep -qF "$no_display" "$work/err" || fail "without a display it said: $(cat "$work/err")"
+grep -qF 'DISPLAY' "$work/err" || fail "without a display it did not say which: $(cat "$work/err")"
+DISPLAY=:54321 WAYLAND_DISPLAY=wayland-54321 QT_QPA_PLATFORM=wayland run 1 film.iso
+grep -qF "$no_display (DISPLAY=:54321)" "$work/err" || fail "with an unreachable display it said: $(cat "$work/err")"
+[[ $(wc -l <"$work/err") -eq 1 ]] || fail "more than the one line on standard error: $(cat "$work/err")"
+echo "check-command-line: $program answers --help, --version, wrong command lines and no display"

@@ -30,6 +30,41 @@ QString discPath(const CommandLine &commandLine)
     return CommandLine::pathFromArgument(*disc).value_or(*disc);
 }
 
+// Whether Qt is asked for its X11 platform: the first of the platforms named
+// (QT_QPA_PLATFORM may name several, "wayland;xcb", each with options after
+// a colon).
+bool asksForXcb(const QByteArray &platforms)
+{
+    const QByteArray first = platforms.split(';').constFirst();
+    return first.split(':').constFirst().trimmed() == "xcb";
+}
+
+// The picture is an X window that the engine draws into: the window needs an
+// X display, on a Wayland desktop its XWayland, whatever platform is asked
+// for. False, and the user told why, when there is none.
+bool useXDisplay()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        const QByteArray name = XDisplayName(nullptr);
+        const QByteArray where = name.isEmpty() ? QStringLiteral("DISPLAY が設定されていません").toLocal8Bit() : "DISPLAY=" + name;
+        std::fprintf(stderr, "lumbrel: %s (%s)\n", QStringLiteral("X ディスプレイに接続できません。").toLocal8Bit().constData(),
+                     where.constData());
+        return false;
+    }
+    XCloseDisplay(display);
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    if (!asked.isEmpty() && !asksForXcb(asked)) {
+        const QByteArray name = XDisplayName(nullptr);
+        std::fprintf(stderr, "lumbrel: QT_QPA_PLATFORM=%s %s (DISPLAY=%s)\n", asked.constData(),
+                     QStringLiteral("では映像を埋め込めないため、X ディスプレイ (xcb) で表示します。").toLocal8Bit().constData(),
+                     name.constData());
+    }
+    if (asked.isEmpty() || !asksForXcb(asked))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -48,9 +83,8 @@ int main(int argc, char *argv[])
     // Xlib is used from more than one thread of this process (Qt's and the
     // pointer watcher's) on connections of its own.
     XInitThreads();
-    // The picture needs X windows; on a Wayland desktop that is XWayland.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!useXDisplay())
+        return 1;
     // The window takes no text, so an input method has nothing to do here;
     // loading one (and with some, connecting to its daemon) only delays the
     // window's first frame.

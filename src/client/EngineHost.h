@@ -41,7 +41,7 @@ public:
 
 signals:
     void stateChanged(const EngineState &state);
-    void timeReported(qint32 timeCode, int title, int chapter);
+    void timeReported(const EngineProtocol::TimeReport &time);
     void failed(const QString &description);
     // The disc would not make the last jump; it plays on where it is.
     void refused(EngineProtocol::Refusal refusal);

@@ -220,7 +220,7 @@ void EngineProcess::handle(const Event &event)
         emit stateChanged(event.state);
         break;
     case Event::Kind::Time:
-        emit timeReported(event.time.timeCode, event.time.title, event.time.chapter);
+        emit timeReported(event.time);
         break;
     case Event::Kind::Failed:
         emit failed(event.description);

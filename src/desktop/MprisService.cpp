@@ -1,15 +1,15 @@
 #include "desktop/MprisService.h"
 
-#include "desktop/MprisPlayerAdaptor.h"
-#include "desktop/MprisRootAdaptor.h"
-#include "protocol/TimeCode.h"
-#include "session/DiscSession.h"
 #include "window/CommandSet.h"
+
+// Generated from the interface files.
+#include "MprisPlayerAdaptor.h"
+#include "MprisRootAdaptor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,12 +52,13 @@ std::unique_ptr<MprisService> MprisService::create(const QDBusConnection &bus, D
 }
 
 MprisService::MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window)
-    : m_bus(bus), m_session(session), m_commands(commands), m_window(window)
+    : m_bus(bus), m_session(session), m_commands(&commands), m_window(window)
 {
-    new MprisRootAdaptor(*this);
-    new MprisPlayerAdaptor(*this);
+    // Owned by this object, as Qt's adaptors are.
+    new MprisRootAdaptor(this);
+    new MprisPlayerAdaptor(this);
     m_announced = announcedProperties();
-    connect(&m_session, &DiscSession::stateChanged, this, &MprisService::announceChanges);
+    connect(&m_session, &DiscSession::stateChanged, this, &MprisService::onStateChanged);
     connect(&m_session, &DiscSession::timeReported, this, &MprisService::onTimeReported);
 }
 
@@ -66,6 +67,16 @@ MprisService::~MprisService()
     m_bus.unregisterObject(QLatin1String(kPath));
     if (!m_busName.isEmpty())
         m_bus.interface()->unregisterService(m_busName);
+}
+
+QString MprisService::identity() const
+{
+    return QStringLiteral("Lumbrel");
+}
+
+QString MprisService::desktopEntry() const
+{
+    return QGuiApplication::desktopFileName();
 }
 
 QString MprisService::playbackStatus() const
@@ -81,6 +92,25 @@ QString MprisService::playbackStatus() const
         break;
     }
     return QStringLiteral("Stopped");
+}
+
+double MprisService::rate() const
+{
+    const EngineState &state = m_session.state();
+    // The interface has no rate 0: a pause is told by the status.
+    return state.inTitle() && state.rate != 0.0 ? state.rate : 1.0;
+}
+
+double MprisService::minimumRate() const
+{
+    // The interface's rate is a multiplier of the playing time, and allows
+    // one below 0: the title running back, as rewinding plays it.
+    return -CommandSet::kSpeed;
+}
+
+double MprisService::maximumRate() const
+{
+    return CommandSet::kSpeed;
 }
 
 QVariantMap MprisService::metadata() const
@@ -101,24 +131,45 @@ QVariantMap MprisService::metadata() const
     return data;
 }
 
+qint64 MprisService::positionMs() const
+{
+    const EngineState &state = m_session.state();
+    if (!state.inTitle() || !m_anchorMs)
+        return 0;
+    qint64 ms = *m_anchorMs;
+    if (m_anchorRuns) {
+        ms += std::llround(static_cast<double>(m_sinceAnchor.elapsed()) * m_anchorRate);
+        // The engine reports each second as the picture reaches it, and its
+        // clock may have slowed meanwhile: until the next report the picture
+        // is still within the second last reported.
+        if (m_anchorRate > 0)
+            ms = std::min(ms, (m_reportedSecond + 1) * 1000 - 1);
+        else
+            ms = std::max(ms, m_reportedSecond * 1000);
+    }
+    const qint64 lengthMs = state.disc ? state.disc->titleLengthMs(state.title) : -1;
+    ms = std::max<qint64>(ms, 0);
+    return lengthMs > 0 ? std::min(ms, lengthMs) : ms;
+}
+
 qint64 MprisService::positionMicroseconds() const
 {
-    return m_session.state().inTitle() ? m_positionMs * 1000 : 0;
+    return positionMs() * 1000;
 }
 
 bool MprisService::canGoNext() const
 {
-    return m_session.can(DiscSession::Command::NextChapter);
+    return m_session.can(Command::NextChapter);
 }
 
 bool MprisService::canGoPrevious() const
 {
-    return m_session.can(DiscSession::Command::PreviousChapter);
+    return m_session.can(Command::PreviousChapter);
 }
 
 bool MprisService::canPause() const
 {
-    return m_session.state().hasDisc();
+    return m_session.can(Command::Pause);
 }
 
 double MprisService::volume() const
@@ -136,51 +187,53 @@ void MprisService::setVolume(double volume)
     m_session.setVolume(static_cast<int>(std::lround(bounded * EngineState::kFullVolume)));
 }
 
-void MprisService::play()
+void MprisService::Play()
 {
-    run(&CommandSet::Mnu_File_Play_Click);
+    run(Command::Play, &CommandSet::Mnu_File_Play_Click);
 }
 
-void MprisService::pause()
+void MprisService::Pause()
 {
-    run(&CommandSet::Mnu_File_Pause_Click);
+    run(Command::Pause, &CommandSet::Mnu_File_Pause_Click);
 }
 
-void MprisService::playPause()
+void MprisService::PlayPause()
 {
     // Decided when it runs, by the state the commands before it have left.
     QMetaObject::invokeMethod(
-        &m_commands,
+        this,
         [this] {
-            if (m_session.state().phase == Phase::Playing)
-                m_commands.Mnu_File_Pause_Click();
-            else
-                m_commands.Mnu_File_Play_Click();
+            if (m_session.state().phase == Phase::Playing) {
+                if (m_commands && m_session.can(Command::Pause))
+                    m_commands->Mnu_File_Pause_Click();
+            } else if (m_commands && m_session.can(Command::Play)) {
+                m_commands->Mnu_File_Play_Click();
+            }
         },
         Qt::QueuedConnection);
 }
 
-void MprisService::stop()
+void MprisService::Stop()
 {
-    run(&CommandSet::Mnu_File_Stop_Click);
+    run(Command::Stop, &CommandSet::Mnu_File_Stop_Click);
 }
 
-void MprisService::next()
+void MprisService::Next()
 {
-    run(&CommandSet::Mnu_File_Next_Chapter_Click);
+    run(Command::NextChapter, &CommandSet::Mnu_File_Next_Chapter_Click);
 }
 
-void MprisService::previous()
+void MprisService::Previous()
 {
-    run(&CommandSet::Mnu_File_Prev_Chapter_Click);
+    run(Command::PreviousChapter, &CommandSet::Mnu_File_Prev_Chapter_Click);
 }
 
-void MprisService::quit()
+void MprisService::Quit()
 {
-    run(&CommandSet::Mnu_File_Exit_Click);
+    run(std::nullopt, &CommandSet::Mnu_File_Exit_Click);
 }
 
-void MprisService::raise()
+void MprisService::Raise()
 {
     QMetaObject::invokeMethod(
         &m_window,
@@ -194,31 +247,66 @@ void MprisService::raise()
         Qt::QueuedConnection);
 }
 
-void MprisService::openUri(const QString &uri)
+void MprisService::OpenUri(const QString &uri)
 {
     // The call's context is this object's, whichever adaptor took it.
     if (calledFromDBus())
         sendErrorReply(QDBusError::NotSupported, QStringLiteral("Lumbrel opens no address: ") + uri);
 }
 
-void MprisService::run(void (CommandSet::*command)())
+void MprisService::run(std::optional<Command> needed, void (CommandSet::*command)())
 {
     // Queued, so that the caller has its answer at once, even while a box the
     // command shows is open; the command set, not this, sees it through.
-    CommandSet *commands = &m_commands;
-    QMetaObject::invokeMethod(commands, [commands, command] { (commands->*command)(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, needed, command] {
+            if (!m_commands || (needed && !m_session.can(*needed)))
+                return;
+            (m_commands.data()->*command)();
+        },
+        Qt::QueuedConnection);
 }
 
 QVariantMap MprisService::announcedProperties() const
 {
     return {
         {QStringLiteral("PlaybackStatus"), playbackStatus()},
+        {QStringLiteral("Rate"), rate()},
         {QStringLiteral("Metadata"), metadata()},
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPause"), canPause()},
         {QStringLiteral("Volume"), volume()},
     };
+}
+
+void MprisService::onStateChanged()
+{
+    // The position runs on from where the picture is now, at the new pace;
+    // a time of another title, or of none, is gone with it.
+    if (m_anchorMs && m_session.lastTime()) {
+        m_anchorMs = positionMs();
+        m_sinceAnchor.start();
+    } else {
+        m_anchorMs.reset();
+    }
+    const EngineState &state = m_session.state();
+    m_anchorRate = state.rate;
+    m_anchorRuns = state.phase == Phase::Playing;
+    announceChanges();
+}
+
+void MprisService::onTimeReported()
+{
+    const std::optional<EngineProtocol::TimeReport> &time = m_session.lastTime();
+    if (!time)
+        return;
+    m_anchorMs = time->shownMs;
+    m_reportedSecond = time->shownMs / 1000;
+    m_sinceAnchor.start();
+    if (time->jumped)
+        emit Seeked(positionMicroseconds());
 }
 
 void MprisService::announceChanges()
@@ -236,9 +324,4 @@ void MprisService::announceChanges()
                                                      QStringLiteral("PropertiesChanged"));
     signal << QString::fromLatin1(kPlayerInterface) << changed << QStringList();
     m_bus.send(signal);
-}
-
-void MprisService::onTimeReported(qint32 timeCode)
-{
-    m_positionMs = TimeCode::wholeSeconds(timeCode) * 1000;
 }

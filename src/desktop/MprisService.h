@@ -1,24 +1,57 @@
 #pragma once
 
+#include "session/DiscSession.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 class CommandSet;
 class QWidget;
-class DiscSession;
 
 // The player as the desktop's media controls see it: MPRIS 2 on the session
 // bus, at /org/mpris/MediaPlayer2 under org.mpris.MediaPlayer2.lumbrel. The
-// controls run the very commands of the window's buttons, queued so that a
-// D-Bus call is answered at once even when a command shows a warning box.
+// bus reaches it through adaptors generated from the interface files beside
+// this one, by the properties and slots named as the interfaces name them.
+// The controls run the very commands of the window's buttons, queued so that
+// a D-Bus call is answered at once; a call the player cannot take now has no
+// effect, as the interface asks, instead of the box the button would show.
+// The disc plays at its own pace and place: no seeking, and the rate is told,
+// not taken.
 class MprisService final : public QObject, protected QDBusContext
 {
     Q_OBJECT
+    // org.mpris.MediaPlayer2
+    Q_PROPERTY(bool CanQuit READ canQuit CONSTANT)
+    Q_PROPERTY(bool CanRaise READ canRaise CONSTANT)
+    Q_PROPERTY(bool HasTrackList READ hasTrackList CONSTANT)
+    Q_PROPERTY(QString Identity READ identity CONSTANT)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry CONSTANT)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes CONSTANT)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes CONSTANT)
+    // org.mpris.MediaPlayer2.Player
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ positionMicroseconds)
+    Q_PROPERTY(double MinimumRate READ minimumRate CONSTANT)
+    Q_PROPERTY(double MaximumRate READ maximumRate CONSTANT)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
+    Q_PROPERTY(bool CanPlay READ canPlay CONSTANT)
+    Q_PROPERTY(bool CanPause READ canPause)
+    Q_PROPERTY(bool CanSeek READ canSeek CONSTANT)
+    Q_PROPERTY(bool CanControl READ canControl CONSTANT)
 
 public:
     static constexpr const char *kPath = "/org/mpris/MediaPlayer2";
@@ -33,41 +66,85 @@ public:
     [[nodiscard]] const QString &busName() const { return m_busName; }
 
     // What the interfaces tell.
+    [[nodiscard]] bool canQuit() const { return true; }
+    [[nodiscard]] bool canRaise() const { return true; }
+    [[nodiscard]] bool hasTrackList() const { return false; }
+    [[nodiscard]] QString identity() const;
+    // The desktop file's name without .desktop, as the program declares it.
+    [[nodiscard]] QString desktopEntry() const;
+    // The disc is the one the program was given or found: nothing to open by address.
+    [[nodiscard]] QStringList supportedUriSchemes() const { return {}; }
+    [[nodiscard]] QStringList supportedMimeTypes() const { return {}; }
+
     [[nodiscard]] QString playbackStatus() const;
+    // The rate the title plays at: above 1 in fast forward, below 0 while it
+    // runs back; 1 in the menus.
+    [[nodiscard]] double rate() const;
+    // The rate is the window's commands' to set.
+    void setRate(double /*rate*/) {}
+    [[nodiscard]] double minimumRate() const;
+    [[nodiscard]] double maximumRate() const;
     [[nodiscard]] QVariantMap metadata() const;
+    // The volume as heard, 1.0 the disc's own level, 0.0 while muted.
+    [[nodiscard]] double volume() const;
+    // Bounded to 0.0 to 1.0, as the window's keys and wheel are; ends a mute.
+    void setVolume(double volume);
+    // The time of the picture on the screen within the title, in microseconds:
+    // the engine's last report, run on at the rate since.
     [[nodiscard]] qint64 positionMicroseconds() const;
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;
+    // Play finds the disc by itself, and says so when there is none.
+    [[nodiscard]] bool canPlay() const { return true; }
     [[nodiscard]] bool canPause() const;
-    // The volume as heard, 1.0 the disc's own level, 0.0 while muted.
-    [[nodiscard]] double volume() const;
+    [[nodiscard]] bool canSeek() const { return false; }
+    [[nodiscard]] bool canControl() const { return true; }
 
-    // What they ask; each runs one of the window's commands.
-    void play();
-    void pause();
-    void playPause();
-    void stop();
-    void next();
-    void previous();
-    void quit();
-    void raise();
-    // Bounded to 0.0 to 1.0, as the window's keys and wheel are; ends a mute.
-    void setVolume(double volume);
+public slots:
+    // What the interfaces ask, by their own names; each runs one of the
+    // window's commands.
+    void Raise();
+    void Quit();
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    // Without seeking these do nothing, as the interface asks.
+    void Seek(qlonglong /*offset*/) {}
+    void SetPosition(const QDBusObjectPath & /*track*/, qlonglong /*position*/) {}
     // Refused: the player plays the disc it was given or finds, no address.
-    void openUri(const QString &uri);
+    void OpenUri(const QString &uri);
+
+signals:
+    // The position has jumped (a chapter, a menu's way into a title, the end
+    // of trick play): where it is now, in microseconds.
+    void Seeked(qlonglong Position);
 
 private:
+    using Command = DiscSession::Command;
+
     MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window);
-    void run(void (CommandSet::*command)());
+    // Runs a command of the window's when it comes to run, unless the player
+    // cannot take it then (nothing at all for none).
+    void run(std::optional<Command> needed, void (CommandSet::*command)());
     [[nodiscard]] QVariantMap announcedProperties() const;
+    void onStateChanged();
+    void onTimeReported();
     void announceChanges();
-    void onTimeReported(qint32 timeCode);
+    [[nodiscard]] qint64 positionMs() const;
 
     QDBusConnection m_bus;
     DiscSession &m_session;
-    CommandSet &m_commands;
+    QPointer<CommandSet> m_commands;
     QWidget &m_window;
     QString m_busName;
     QVariantMap m_announced;
-    qint64 m_positionMs = 0;
+    // Where the picture was at the last report or change of pace, and since when.
+    std::optional<qint64> m_anchorMs;
+    QElapsedTimer m_sinceAnchor;
+    qint64 m_reportedSecond = 0; // the second of the picture's last report
+    double m_anchorRate = 1.0;
+    bool m_anchorRuns = false;
 };

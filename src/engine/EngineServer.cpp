@@ -107,9 +107,8 @@ void EngineServer::greet(const Command &hello)
             [this](const EngineState &state) { write({.kind = Event::Kind::State, .state = state}); });
     // The engine tells everything on this thread, libVLC's events having been
     // handed over to it: the window learns them in the order they happened.
-    connect(m_engine.get(), &VlcEngine::timeReported, this, [this](qint32 timeCode, int title, int chapter) {
-        write({.kind = Event::Kind::Time, .time = {timeCode, title, chapter}});
-    });
+    connect(m_engine.get(), &VlcEngine::timeReported, this,
+            [this](const EngineProtocol::TimeReport &time) { write({.kind = Event::Kind::Time, .time = time}); });
     connect(m_engine.get(), &VlcEngine::failed, this,
             [this](const QString &description) { write({.kind = Event::Kind::Failed, .description = description}); });
     connect(m_engine.get(), &VlcEngine::refused, this,

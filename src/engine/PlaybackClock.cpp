@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,10 @@ void PlaybackClock::setRate(double rate, qint64 wall)
     // The picture goes on from where it is; the lead, in stream time, stays.
     if (m_mode == Mode::Running)
         anchor(at(wall), wall);
+    // Back at normal speed from fast forward: for those who follow the time
+    // by the rate (the desktop's media controls), a jump of the position.
+    if (m_mode == Mode::Running && rate == 1.0 && m_rate != 1.0)
+        m_jumped = true;
     settleRate();
     if (m_mode == Mode::Running && m_lead && rate > 0 && rate < m_rate) {
         m_slowerRate = rate;
@@ -120,8 +125,9 @@ void PlaybackClock::startRewind(double speed, qint64 wall)
     m_rate = -speed;
     m_mode = Mode::Rewinding;
     m_rewindTarget.reset();
-    // The direction of play has turned.
-    m_jumped = true;
+    // Nothing to tell before the first step's picture shows: the steps are
+    // the jumps, each told as it is drawn.
+    m_jumped = false;
 }
 
 void PlaybackClock::rewindStep(qint64 targetMs, qint64 wall)
@@ -305,15 +311,15 @@ std::optional<PlaybackClock::Report> PlaybackClock::due(qint64 wall)
         return std::nullopt;
     const qint64 second = seconds(*now);
     if (m_lastSecond) {
-        if (second == *m_lastSecond)
+        // A jump is told at once, even into the second told last.
+        if (second == *m_lastSecond && !m_jumped)
             return std::nullopt;
         const bool onward = m_rate > 0 ? second > *m_lastSecond : second < *m_lastSecond;
         if (!onward && !m_jumped)
             return std::nullopt;
     }
     m_lastSecond = second;
-    m_jumped = false;
-    return Report{*now, chapterAt(*now)};
+    return Report{*now, chapterAt(*now), std::exchange(m_jumped, false)};
 }
 
 std::optional<qint64> PlaybackClock::nextDue(qint64 wall) const

@@ -37,6 +37,7 @@ public:
     struct Report {
         qint64 ms = 0;    // the shown time, within the title
         int chapter = -1; // counted from 0; -1 when the title's chapters are unknown
+        bool jumped = false; // the first report since the clock started, jumped or turned
     };
 
     // A title begins: its length and its chapters' starts, when known (empty

@@ -656,7 +656,11 @@ void VlcEngine::reportTime()
             m_state.chapter = chapter;
             publish();
         }
-        emit timeReported(TimeCode::fromMilliseconds(report->ms, m_framesPerSecond), m_state.title, chapter);
+        emit timeReported({.timeCode = TimeCode::fromMilliseconds(report->ms, m_framesPerSecond),
+                           .title = m_state.title,
+                           .chapter = chapter,
+                           .shownMs = report->ms,
+                           .jumped = report->jumped});
     }
     scheduleReport();
 }

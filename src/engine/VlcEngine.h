@@ -69,7 +69,7 @@ public:
 signals:
     void stateChanged(const EngineState &state);
     // The playing time of a title, at most once per shown second.
-    void timeReported(qint32 timeCode, int title, int chapter);
+    void timeReported(const EngineProtocol::TimeReport &time);
     void failed(const QString &description);
     // The disc would not make the last jump asked of it; it plays on.
     void refused(EngineProtocol::Refusal refusal);

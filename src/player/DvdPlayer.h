@@ -31,7 +31,15 @@ enum class DvdPlayState : int {
 
 // Event codes carried by DVDNotify.
 enum class DvdEventCode : qint32 {
+    DomainChange = 0x101,    // parameter 1: the DvdDomain the disc is in now
     CurrentHmsfTime = 0x11A, // parameter 1: the playing time, packed hh/mm/ss/ff
+};
+
+// Where the disc is: in one of its menus, in a title, or stopped after playing.
+enum class DvdDomain : qint32 {
+    Menu = 1,
+    Title = 2,
+    Stopped = 3,
 };
 
 // The DVD playback component as the window sees it: a control inside the video

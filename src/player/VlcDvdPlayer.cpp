@@ -375,6 +375,21 @@ qint32 VlcDvdPlayer::CurrentChapter() const
     return m_session.currentChapter();
 }
 
+void VlcDvdPlayer::tellDomain(const EngineState &state)
+{
+    std::optional<DvdDomain> domain;
+    if (state.inTitle())
+        domain = DvdDomain::Title;
+    else if (state.inMenu())
+        domain = DvdDomain::Menu;
+    else if (state.phase == EngineState::Phase::Stopped && m_domain)
+        domain = DvdDomain::Stopped;
+    if (!domain || domain == m_domain)
+        return;
+    m_domain = domain;
+    emit DVDNotify(static_cast<qint32>(DvdEventCode::DomainChange), QVariant(static_cast<qint32>(*domain)), QVariant());
+}
+
 QString VlcDvdPlayer::DVDTimeCode2bstr(qint32 timeCode) const
 {
     return TimeCode::toText(timeCode);
@@ -432,6 +447,7 @@ void VlcDvdPlayer::setMute(bool mute)
 void VlcDvdPlayer::onSessionState()
 {
     const EngineState &state = m_session.state();
+    tellDomain(state);
     // The disc has answered a click: a double click of it chose a button.
     m_discMovedSincePress = true;
     m_doubleClickInMenu->stop();

@@ -7,9 +7,11 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class DiscSession;
 class FullScreenOverlay;
+struct EngineState;
 class FullScreenWindow;
 class VideoSurface;
 class X11InputWatcher;
@@ -78,6 +80,8 @@ private:
     // window over it.
     [[nodiscard]] bool pointerOnPicture(QPoint position) const;
     void onSessionState();
+    // Tells the disc's move into a menu, a title or the stop, once each time.
+    void tellDomain(const EngineState &state);
     // A command has been given: in full screen the overlay tells where the disc is.
     void noteCommand();
     void placeOverlay();
@@ -98,4 +102,5 @@ private:
     bool m_wide = false; // the shape the picture's window has
     bool m_fullScreenMode = false;
     bool m_prepared = false;
+    std::optional<DvdDomain> m_domain; // as last told
 };

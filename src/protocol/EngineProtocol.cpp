@@ -316,7 +316,7 @@ QByteArray encode(const Event &event)
             break;
         case Event::Kind::Time:
             stream << event.time.timeCode << static_cast<qint32>(event.time.title)
-                   << static_cast<qint32>(event.time.chapter);
+                   << static_cast<qint32>(event.time.chapter) << event.time.shownMs << event.time.jumped;
             break;
         case Event::Kind::Failed:
             stream << event.description;
@@ -351,6 +351,10 @@ Decoded<Event> decodeEvent(const QByteArray &bytes)
         event.time.timeCode = reader.read<qint32>();
         event.time.title = reader.readInt(1, kMaximumTitles, "title");
         event.time.chapter = reader.readInt(-1, kMaximumChapters, "chapter");
+        event.time.shownMs = reader.read<qint64>();
+        event.time.jumped = reader.read<bool>();
+        if (event.time.shownMs < 0 || event.time.shownMs > kMaximumTitleLengthMs)
+            reader.reject(QStringLiteral("time out of range: %1").arg(event.time.shownMs));
         break;
     case Event::Kind::Failed:
         event.description = reader.read<QString>();

@@ -19,7 +19,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 6;
+inline constexpr quint32 kVersion = 7;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -71,6 +71,10 @@ struct TimeReport {
     qint32 timeCode = 0; // hh/mm/ss/ff, as TimeCode packs it
     int title = 0;
     int chapter = 0;     // counted from 0
+    qint64 shownMs = 0;  // the same time, to the millisecond
+    // The time has not run on from the last report at the playing rate: the
+    // title's first report, a jump (a chapter, the end of trick play) or a turn.
+    bool jumped = false;
 };
 
 // Something the engine tells the window.

@@ -18,9 +18,8 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, QObject *parent)
 {
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
-    connect(&m_host, &EngineHost::timeReported, this,
-            [this](qint32 timeCode, int title, int /*chapter*/) { onTimeReported(timeCode, title); });
-    connect(&m_host, &EngineHost::failed, this, &DiscSession::failed);
+    connect(&m_host, &EngineHost::timeReported, this, &DiscSession::onTimeReported);
+    connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
 }
@@ -247,6 +246,12 @@ void DiscSession::onEngineState(const EngineState &state)
     // A stop asked for here holds until the engine has carried it out.
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
+    // A time told of another title, or of a disc that has stopped, is no one's now.
+    if (!state.inTitle() || state.title != m_state.title)
+        m_lastTime.reset();
+    // The chapter asked for is there, or the disc has gone elsewhere.
+    if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
+        m_chapterAsked.reset();
     EngineState next = state;
     if (m_soundAsked) {
         if (state.volume == m_soundAsked->volume && state.muted == m_soundAsked->muted) {
@@ -263,12 +268,12 @@ void DiscSession::onEngineState(const EngineState &state)
         emit volumeChanged();
 }
 
-void DiscSession::onTimeReported(qint32 timeCode, int title)
+void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
 {
-    if (!m_state.hasDisc() || title < 1)
+    if (!m_state.hasDisc() || time.title < 1)
         return;
-    m_lastTimeCode = timeCode;
-    emit timeReported(timeCode);
+    m_lastTime = time;
+    emit timeReported(time.timeCode);
 }
 
 void DiscSession::onRefused(EngineProtocol::Refusal refusal)
@@ -276,13 +281,13 @@ void DiscSession::onRefused(EngineProtocol::Refusal refusal)
     switch (refusal) {
     case EngineProtocol::Refusal::Chapter:
         m_chapterAsked.reset();
-        emit failed(CommandText::chapterRefused());
+        tell(CommandText::chapterRefused());
         return;
     case EngineProtocol::Refusal::RootMenu:
-        emit failed(CommandText::noRootMenu());
+        tell(CommandText::noRootMenu());
         return;
     case EngineProtocol::Refusal::TitleMenu:
-        emit failed(CommandText::noTitleMenu());
+        tell(CommandText::noTitleMenu());
         return;
     }
 }
@@ -293,5 +298,14 @@ void DiscSession::onUnavailable()
         m_state.phase = Phase::Stopped;
         emit stateChanged();
     }
-    emit failed(CommandText::engineUnavailable());
+    tell(CommandText::engineUnavailable());
+}
+
+void DiscSession::tell(const QString &description)
+{
+    // From the window's event loop, not from inside the engine's report: the
+    // box that shows it waits for its OK in a loop of its own, and the
+    // engine's further reports (the state, the same failure again) must reach
+    // the window meanwhile.
+    QMetaObject::invokeMethod(this, [this, description] { emit failed(description); }, Qt::QueuedConnection);
 }

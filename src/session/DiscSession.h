@@ -41,7 +41,12 @@ public:
 
     [[nodiscard]] const EngineState &state() const { return m_state; }
     // The last time reported of the title playing, packed as TimeCode packs it.
-    [[nodiscard]] std::optional<qint32> lastTimeCode() const { return m_lastTimeCode; }
+    [[nodiscard]] std::optional<qint32> lastTimeCode() const
+    {
+        return m_lastTime ? std::optional(m_lastTime->timeCode) : std::nullopt;
+    }
+    // The last time report of the title playing, whole.
+    [[nodiscard]] const std::optional<EngineProtocol::TimeReport> &lastTime() const { return m_lastTime; }
 
     // Why a command cannot be carried out now, or nothing when it can.
     [[nodiscard]] std::optional<QString> refusal(Command command) const;
@@ -85,14 +90,16 @@ signals:
     // The title's playing time, once a second shown.
     void timeReported(qint32 timeCode);
     // A command that was accepted has failed later; the text is for the user.
+    // Told once the engine's report that says so has been handled.
     void failed(const QString &description);
 
 private:
     void require(Command command) const;
     void onEngineState(const EngineState &state);
-    void onTimeReported(qint32 timeCode, int title);
+    void onTimeReported(const EngineProtocol::TimeReport &time);
     void onRefused(EngineProtocol::Refusal refusal);
     void onUnavailable();
+    void tell(const QString &description);
     void askSound(int volume, bool muted);
     // The title set whose menus the root menu call shows.
     [[nodiscard]] int menuTitleSet() const;
@@ -106,7 +113,7 @@ private:
     EngineHost &m_host;
     QString m_discPath;
     EngineState m_state;
-    std::optional<qint32> m_lastTimeCode;
+    std::optional<EngineProtocol::TimeReport> m_lastTime;
     std::optional<int> m_chapterAsked;
     QElapsedTimer m_chapterAskedClock;
     // The sound last asked of the engine, until a state of its shows it:

@@ -137,7 +137,14 @@ void CommandSet::ToggleMute()
 
 void CommandSet::ReportCommandError(const QString &description)
 {
+    // The box waits for its OK in an event loop of its own, where the same
+    // failure can come again (Play from the desktop's media controls, over
+    // and over, without a disc): one box says it.
+    if (m_openWarnings.contains(description))
+        return;
+    m_openWarnings.append(description);
     m_boxes.warning(AppInfo::title(), description);
+    m_openWarnings.removeOne(description);
 }
 
 QString CommandSet::aboutText()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -47,7 +48,8 @@ public:
     void LowerVolume();
     void ToggleMute();
 
-    // Shows a failure's text; also the way a late failure of the component is told.
+    // Shows a failure's text; also the way a late failure of the component is
+    // told. A text that an open box already shows is not shown again over it.
     void ReportCommandError(const QString &description);
 
     [[nodiscard]] static QString aboutText();
@@ -60,4 +62,5 @@ private:
     MessageBoxes &m_boxes;
     QAction &m_fullScreenItem;
     std::function<void()> m_exitProgram;
+    QStringList m_openWarnings; // the texts of the warning boxes open now
 };

@@ -4,6 +4,7 @@
 #include "feedback/StatusLine.h"
 #include "window/CommandSet.h"
 #include "player/DvdPlayer.h"
+#include "window/AccessibleFactory.h"
 #include "window/AppIcon.h"
 #include "window/AppInfo.h"
 #include "window/ControlProperties.h"
@@ -11,10 +12,10 @@
 #include "window/FocusOverlay.h"
 #include "window/Fonts.h"
 #include "window/ShortcutKeys.h"
+#include "window/StatusAnnouncer.h"
 #include "feedback/ScreenMetrics.h"
+#include "x11/X11PopupStacking.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -28,6 +29,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -63,15 +65,6 @@ constexpr char kPictureName[] = "映像";
 constexpr char kBarName[] = "ボタンバー";
 constexpr char kMenuName[] = "ファイル";
 
-// A plain top-level widget reads as a filler; the program's window is a frame.
-QAccessibleInterface *accessibleWindow(const QString &className, QObject *object)
-{
-    if (className != QLatin1String("FrmMain") || !object->isWidgetType())
-        return nullptr;
-    // Qt's accessibility cache owns the interface and drops it with the widget.
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
-}
-
 } // namespace
 
 FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent)
@@ -80,7 +73,7 @@ FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel 
     // Before any control exists, so that every text of the program, from
     // the menu to the boxes, inherits the window's Japanese face.
     Fonts::useForApplication();
-    QAccessible::installFactory(accessibleWindow);
+    AccessibleFactory::install();
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(AppInfo::title());
     setWindowIcon(AppIcon::icon());
@@ -241,6 +234,7 @@ void FrmMain::wireHandlers()
                                 this);
     m_popupPoll = std::make_unique<PopupPoll>(m_kernel, *this, *Mnu_File_Fullscreen, [this] { showPopupMenu(); });
     m_statusLine = std::make_unique<StatusLine>(*MSWebDVD1, *Label1);
+    m_statusAnnouncer = new StatusAnnouncer(*MSWebDVD1, *Label1);
 
     for (QPushButton *button : cmdPlayer) {
         const auto index = static_cast<qint16>(button->property("index").toInt());
@@ -272,6 +266,7 @@ void FrmMain::wireHandlers()
     connect(MSWebDVD1, &DvdPlayer::DVDNotify, this,
             [this](qint32 code, const QVariant &param1, const QVariant &param2) {
                 m_statusLine->MSWebDVD1_DVDNotify(code, param1, param2);
+                m_statusAnnouncer->MSWebDVD1_DVDNotify(code, param1, param2);
             });
     connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
     // The mouse on the picture: a double click is the full-screen command,
@@ -363,7 +358,24 @@ void FrmMain::showMenuFromKeyboard()
 {
     if (Mnu_File->isVisible())
         return;
-    Mnu_File->exec(keyboardMenuPosition());
+    execMenu(keyboardMenuPosition());
+}
+
+void FrmMain::execMenu(QPoint position)
+{
+    // Over the window it is opened from, the full-screen picture too.
+    QWidget *active = QApplication::activeWindow();
+    QWidget *owner = active && active != Mnu_File ? active : this;
+    Mnu_File->winId();
+    QWindow *menuWindow = Mnu_File->windowHandle();
+    QWindow *ownerWindow = owner->windowHandle();
+    const bool inside = menuWindow && ownerWindow && X11PopupStacking::mustBeInside(*ownerWindow);
+    // Once it shows where Qt puts it, into the owner's window.
+    if (inside)
+        QTimer::singleShot(0, Mnu_File, [menuWindow, ownerWindow] { X11PopupStacking::moveInside(*menuWindow, *ownerWindow); });
+    Mnu_File->exec(position);
+    if (inside)
+        X11PopupStacking::release(*menuWindow);
 }
 
 QPoint FrmMain::keyboardMenuPosition() const
@@ -388,7 +400,7 @@ void FrmMain::showPopupMenu()
     // where it was made, not to the open menu, which would take it for a
     // click outside and close at once.
     QCoreApplication::processEvents();
-    Mnu_File->exec(QCursor::pos());
+    execMenu(QCursor::pos());
 }
 
 void FrmMain::centreOnScreen()

@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class StatusAnnouncer;
 class StatusLine;
 
 // The program's one window: the video panel with the DVD picture, the button
@@ -58,6 +59,8 @@ private:
     void Timer1_Timer();
     void showPopupMenu();
     void showMenuFromKeyboard();
+    // Opens the command menu at a place on the screen and waits until it closes.
+    void execMenu(QPoint position);
     [[nodiscard]] QPoint keyboardMenuPosition() const;
     // A key pressed on one of the window's controls other than the picture;
     // true when it has been used.
@@ -78,4 +81,5 @@ private:
     CommandSet *m_commands = nullptr;
     std::unique_ptr<PopupPoll> m_popupPoll;
     std::unique_ptr<StatusLine> m_statusLine;
+    StatusAnnouncer *m_statusAnnouncer = nullptr; // a child of the status line
 };

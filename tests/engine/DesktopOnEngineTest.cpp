@@ -13,11 +13,13 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QSignalSpy>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -43,12 +45,16 @@ public:
     QList<uint> released;
     QStringList statusAnnounced; // PlaybackStatus, as PropertiesChanged told it
     QVariantMap lastMetadataAnnounced;
+    QList<double> ratesAnnounced;
+    QList<qlonglong> seeked; // the positions Seeked told
 
     BusPeer()
     {
         bus.connect(QLatin1String(MprisService::kBusName), QLatin1String(MprisService::kPath),
                     QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
                     SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+        bus.connect(QLatin1String(MprisService::kBusName), QLatin1String(MprisService::kPath), QLatin1String(kPlayer),
+                    QStringLiteral("Seeked"), this, SLOT(onSeeked(qlonglong)));
     }
     ~BusPeer() override { QDBusConnection::disconnectFromBus(QStringLiteral("peer")); }
 
@@ -109,7 +115,10 @@ private slots:
             statusAnnounced.append(changed.value(QStringLiteral("PlaybackStatus")).toString());
         if (changed.contains(QStringLiteral("Metadata")))
             changed.value(QStringLiteral("Metadata")).value<QDBusArgument>() >> lastMetadataAnnounced;
+        if (changed.contains(QStringLiteral("Rate")))
+            ratesAnnounced.append(changed.value(QStringLiteral("Rate")).toDouble());
     }
+    void onSeeked(qlonglong position) { seeked.append(position); }
 };
 
 struct DisplayCloser {
@@ -166,11 +175,12 @@ TEST(Mpris, TheMediaControlsRunTheWindowsCommandsOnTheRealEngine)
     EXPECT_EQ(peer.call(QLatin1String(kPlayer), QStringLiteral("OpenUri"), {QStringLiteral("file:///film.iso")}).errorName(),
               QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
 
-    // Failing as the button fails: the same warning box.
+    // A call the player has said it cannot take has no effect: no box, where
+    // the button would show one. By the answer to the next call it has run.
+    EXPECT_FALSE(peer.property("CanGoNext").toBool());
     ASSERT_TRUE(peer.command("Next"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.boxes.boxes.isEmpty(); }, kStepTimeoutMs));
-    EXPECT_EQ(engine.boxes.boxes[0].caption, QStringLiteral("Lumbrel"));
-    EXPECT_EQ(engine.boxes.boxes[0].text, CommandText::notPlaying());
+    EXPECT_EQ(peer.property("PlaybackStatus").toString(), QStringLiteral("Stopped"));
+    EXPECT_TRUE(engine.boxes.boxes.isEmpty());
 
     ASSERT_TRUE(peer.command("PlayPause"));
     ASSERT_TRUE(engine.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
@@ -209,7 +219,89 @@ TEST(Mpris, TheMediaControlsRunTheWindowsCommandsOnTheRealEngine)
     EXPECT_EQ(peer.statusAnnounced, (QStringList{"Playing", "Paused", "Playing", "Stopped"}));
     EXPECT_EQ(peer.lastMetadataAnnounced.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
               QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
-    EXPECT_EQ(engine.boxes.boxes.size(), 1);
+    EXPECT_TRUE(engine.boxes.boxes.isEmpty());
+}
+
+TEST(Mpris, PositionSeekedAndRateFollowThePictureOnTheScreen)
+{
+    DesktopFixture fixture;
+    ASSERT_TRUE(fixture.desktop->mpris());
+    EngineFixture &engine = fixture.engine;
+    BusPeer &peer = fixture.peer;
+    engine.playIntoTitle();
+    // The title's start is told as a jump from the menu.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !peer.seeked.isEmpty(); }, kStepTimeoutMs));
+    EXPECT_LT(peer.seeked.first(), 1'000'000);
+
+    // To the microsecond, between the second the status line shows and the next.
+    bool betweenSeconds = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qlonglong position = peer.property("Position").toLongLong();
+            const int second = engine.seconds();
+            EXPECT_GE(position, second * 1'000'000LL - 100'000) << second;
+            EXPECT_LT(position, (second + 1) * 1'000'000LL) << second;
+            betweenSeconds = betweenSeconds || (position % 1'000'000 >= 200'000 && position % 1'000'000 <= 800'000);
+            return betweenSeconds && second >= 2;
+        },
+        kStepTimeoutMs));
+
+    // A chapter skip is a jump: Seeked, with the next chapter's start.
+    constexpr qint64 secondChapterMs = 10'000; // the authored disc's chapters are ten seconds long
+    const qsizetype seekedBefore = peer.seeked.size();
+    ASSERT_TRUE(peer.command("Next"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.seeked.size() > seekedBefore; }, kStepTimeoutMs));
+    EXPECT_GE(peer.seeked.last(), (secondChapterMs - 200) * 1000);
+    EXPECT_LT(peer.seeked.last(), (secondChapterMs + 1500) * 1000);
+    EXPECT_TRUE(engine.waitForPicture(Picture::Chapter2));
+
+    // Fast forward at the real rate, and back at normal speed with a jump to
+    // where the picture is.
+    engine.click(6);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.property("Rate").toDouble() == 3.0; }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.ratesAnnounced.contains(3.0); }, kStepTimeoutMs));
+    const int fastFrom = engine.seconds();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.seconds() >= fastFrom + 3; }, kStepTimeoutMs));
+    const qsizetype seekedInFastForward = peer.seeked.size();
+    engine.click(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.property("Rate").toDouble() == 1.0; }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.seeked.size() > seekedInFastForward; }, kStepTimeoutMs));
+    EXPECT_NEAR(peer.seeked.last(), peer.property("Position").toLongLong(), 1'500'000);
+
+    // Running back: the rate below 0 that the interface allows.
+    engine.click(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.property("Rate").toDouble() == -3.0; }, kStepTimeoutMs));
+    EXPECT_LE(peer.property("MinimumRate").toDouble(), -3.0);
+    EXPECT_TRUE(engine.boxes.boxes.isEmpty());
+}
+
+TEST(Mpris, AFailureInAnOpenBoxIsNotShownAgainOverIt)
+{
+    DesktopFixture fixture(kDiscs + "/no-such-disc.iso");
+    ASSERT_TRUE(fixture.desktop->mpris());
+    EngineFixture &engine = fixture.engine;
+    BusPeer &peer = fixture.peer;
+    // As the engine tells them, before the window shows them.
+    QSignalSpy failures(engine.engine.get(), &EngineHost::failed);
+    QSignalSpy told(engine.session.get(), &DiscSession::failed);
+    // While the first box waits for its OK, Play comes twice more, and fails
+    // twice more: the engine's reports reach the window meanwhile.
+    bool first = true;
+    engine.boxes.whileOpen = [&] {
+        if (!std::exchange(first, false))
+            return;
+        for (int more = 2; more <= 3; ++more) {
+            EXPECT_TRUE(peer.command("Play"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return failures.count() == more; }, kOpenTimeoutMs)) << more;
+        }
+        // Both brought to the window's boxes while this one is open (the first
+        // is counted once its box has gone).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return told.count() == 2; }, kStepTimeoutMs));
+    };
+    ASSERT_TRUE(peer.command("Play"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() == 3; }, 3 * kOpenTimeoutMs));
+    ASSERT_EQ(engine.boxes.boxes.size(), 1);
+    EXPECT_EQ(engine.boxes.boxes[0].text, failures.first().first().toString());
 }
 
 TEST(Mpris, QuitClosesTheWindowAndASecondPlayerTakesANameOfItsOwn)

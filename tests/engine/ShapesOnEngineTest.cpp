@@ -147,7 +147,7 @@ TEST(Shapes, PlacesThatHoldNoDvdSaySo)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         QByteArray noise(600 * 1024, '\0');
         for (int index = 0; index < noise.size(); ++index)
-            noise[index] = static_cast<char>((index * 7919 + 13) % 251);
+            noise[index] = static_cast<char>((static_cast<qint64>(index) * 7919 + 13) % 251);
         file.write(noise);
     }
     struct Row {

@@ -60,7 +60,14 @@ done
 # The installed program's --help and --version, without a display.
 bash "$here/tests/check-command-line.sh" /usr/bin/lumbrel || fail "the installed program's command line"
 
-grep -q '^MimeType=x-content/video-dvd;$' "$desktop" || fail "no DVD media type in $desktop"
+grep -q '^MimeType=x-content/video-dvd;application/x-cd-image;$' "$desktop" \
+  || fail "no DVD and disc image media types in $desktop"
+# Offered for ISO images in "Open with", as the desktop's MIME cache lists
+# it, and claimed as the default for nothing.
+update-desktop-database "$(dirname "$desktop")"
+grep -q '^application/x-cd-image=.*org\.lumbrel\.Lumbrel\.desktop' "$(dirname "$desktop")/mimeinfo.cache" \
+  || fail "the MIME cache does not offer Lumbrel for disc images"
+if dpkg -L lumbrel | grep -E '(mimeapps|defaults)\.list$'; then fail "the package claims a default application"; fi
 
 # The installed player, started as a desktop starts it for an inserted disc.
 # Percent-encodes a path the way a file manager writes it into a URI.

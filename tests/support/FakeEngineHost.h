@@ -17,7 +17,10 @@ public:
 
     // What the engine would report.
     void report(const EngineState &state) { emit stateChanged(state); }
-    void reportTime(qint32 timeCode, int title, int chapter) { emit timeReported(timeCode, title, chapter); }
+    void reportTime(qint32 timeCode, int title, int chapter, qint64 shownMs = 0, bool jumped = false)
+    {
+        emit timeReported({.timeCode = timeCode, .title = title, .chapter = chapter, .shownMs = shownMs, .jumped = jumped});
+    }
 
     [[nodiscard]] QList<Command::Kind> kinds() const;
 

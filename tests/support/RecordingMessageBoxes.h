@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Message boxes that are answered at once and remembered, so no box blocks a test.
 class RecordingMessageBoxes final : public MessageBoxes
 {
@@ -16,13 +18,20 @@ public:
     };
 
     QList<Box> boxes;
+    // What happens while a box waits for its OK, if anything: a real box runs
+    // the program's events until then.
+    std::function<void()> whileOpen;
 
     void warning(const QString &caption, const QString &text) override
     {
         boxes.append({QStringLiteral("warning"), caption, text});
+        if (whileOpen)
+            whileOpen();
     }
     void information(const QString &caption, const QString &text) override
     {
         boxes.append({QStringLiteral("information"), caption, text});
+        if (whileOpen)
+            whileOpen();
     }
 };

@@ -6,22 +6,31 @@
 #include "desktop/DesktopSession.h"
 #include "desktop/MprisService.h"
 #include "player/VlcDvdPlayer.h"
+#include "session/CommandText.h"
 #include "session/DiscSession.h"
 #include "window/FrmMain.h"
 
+#include <QPushButton>
+
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
 using Kind = EngineHost::Command::Kind;
 using Phase = EngineState::Phase;
+using ::testing::PrintToString;
 
 std::shared_ptr<const DiscInfo> discOfThreeChapters()
 {
@@ -31,6 +40,37 @@ std::shared_ptr<const DiscInfo> discOfThreeChapters()
     disc.hasTitleMenu = true;
     disc.volumeName = QStringLiteral("FILM");
     return std::make_shared<const DiscInfo>(disc);
+}
+
+// An interface's members in introspection data, one line each:
+// "method Seek(x)", "signal Seeked(x)", "property Rate d readwrite".
+QStringList interfaceMembers(const QString &xml, const QString &interface)
+{
+    QStringList members;
+    QXmlStreamReader reader(xml);
+    bool inside = false;
+    QString member;
+    QString arguments;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const auto name = reader.name();
+        if (reader.isStartElement() && name == QLatin1String("interface"))
+            inside = attributes.value(QLatin1String("name")) == interface;
+        else if (inside && reader.isStartElement() && (name == QLatin1String("method") || name == QLatin1String("signal")))
+            member = name.toString() + QLatin1Char(' ') + attributes.value(QLatin1String("name")).toString();
+        else if (inside && reader.isStartElement() && name == QLatin1String("arg"))
+            arguments += attributes.value(QLatin1String("type")).toString();
+        else if (inside && reader.isEndElement() && (name == QLatin1String("method") || name == QLatin1String("signal")))
+            members.append(member + QLatin1Char('(') + std::exchange(arguments, QString()) + QLatin1Char(')'));
+        else if (inside && reader.isStartElement() && name == QLatin1String("property"))
+            members.append(QStringLiteral("property %1 %2 %3")
+                               .arg(attributes.value(QLatin1String("name")), attributes.value(QLatin1String("type")),
+                                    attributes.value(QLatin1String("access"))));
+        else if (reader.isEndElement() && name == QLatin1String("interface"))
+            inside = false;
+    }
+    return members;
 }
 
 // The window's process as the program puts it together, over an engine
@@ -46,7 +86,7 @@ struct MediaControls {
 
     [[nodiscard]] MprisService &mpris() const { return *desktop->mpris(); }
 
-    void at(Phase phase, int title, int chapter)
+    void at(Phase phase, int title, int chapter, double rate = 1.0)
     {
         if (session.state().phase == Phase::Idle && phase != Phase::Idle) {
             session.play();
@@ -57,6 +97,8 @@ struct MediaControls {
         state.title = title;
         state.chapter = chapter;
         state.titleSet = 1;
+        state.rate = rate;
+        state.rewinding = rate < 0;
         state.disc = discOfThreeChapters();
         host.report(state);
     }
@@ -105,40 +147,144 @@ TEST(MprisService, ControlsRunTheWindowsCommandsThroughTheSession)
 {
     MediaControls controls;
     ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
-    controls.mpris().playPause();
+    controls.mpris().PlayPause();
     controls.settle();
     EXPECT_EQ(controls.host.kinds(), (QList<Kind>{Kind::Open}));
 
     controls.host.commands.clear();
     controls.at(Phase::Playing, 1, 0);
-    controls.mpris().next();
-    controls.mpris().playPause();
+    controls.mpris().Next();
+    controls.mpris().PlayPause();
     controls.settle();
     ASSERT_EQ(controls.host.kinds(), (QList<Kind>{Kind::PlayChapter, Kind::Pause}));
     EXPECT_EQ(controls.host.commands[0].chapter, 1);
 
     controls.host.commands.clear();
     controls.at(Phase::Paused, 1, 1);
-    controls.mpris().playPause();
-    controls.mpris().previous();
-    controls.mpris().stop();
+    controls.mpris().PlayPause();
+    controls.mpris().Previous();
+    controls.mpris().Stop();
     controls.settle();
     ASSERT_EQ(controls.host.kinds(), (QList<Kind>{Kind::Resume, Kind::PlayChapter, Kind::Stop}));
     EXPECT_EQ(controls.host.commands[1].chapter, 0);
     EXPECT_TRUE(controls.boxes.boxes.isEmpty());
 }
 
-TEST(MprisService, ThePositionIsTheLastTimeReportedOfTheTitle)
+TEST(MprisService, CallsThePlayerCannotTakeNowHaveNoEffectAndShowNoBox)
+{
+    struct Row {
+        const char *what;
+        Phase phase;
+        int title;
+        int chapter;
+        void (MprisService::*call)();
+    };
+    const Row rows[] = {
+        {"Next before any disc", Phase::Idle, -1, -1, &MprisService::Next},
+        {"Previous before any disc", Phase::Idle, -1, -1, &MprisService::Previous},
+        {"Pause before any disc", Phase::Idle, -1, -1, &MprisService::Pause},
+        {"Next in the disc's menu", Phase::Playing, 0, -1, &MprisService::Next},
+        {"Previous in the disc's menu", Phase::Playing, 0, -1, &MprisService::Previous},
+        {"Next in the last chapter", Phase::Playing, 1, 2, &MprisService::Next},
+        {"Pause when stopped", Phase::Stopped, 1, 1, &MprisService::Pause},
+        {"Next when stopped", Phase::Stopped, 1, 1, &MprisService::Next},
+    };
+    for (const Row &row : rows) {
+        MediaControls controls;
+        ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
+        controls.at(row.phase, row.title, row.chapter);
+        controls.host.commands.clear();
+        (controls.mpris().*row.call)();
+        controls.settle();
+        EXPECT_TRUE(controls.host.commands.isEmpty()) << row.what;
+        EXPECT_TRUE(controls.boxes.boxes.isEmpty()) << row.what;
+    }
+
+    // The window's own button, asked the same, still says why not.
+    MediaControls controls;
+    controls.at(Phase::Playing, 0, -1);
+    controls.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_4"))->click();
+    ASSERT_EQ(controls.boxes.boxes.size(), 1);
+    EXPECT_EQ(controls.boxes.boxes[0].text, CommandText::chapterInMenu());
+}
+
+TEST(MprisService, ThePositionIsThePicturesTimeRunOnAtTheRate)
 {
     MediaControls controls;
     ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
+    MprisService &mpris = controls.mpris();
     controls.at(Phase::Playing, 1, 0);
-    EXPECT_EQ(controls.mpris().positionMicroseconds(), 0);
-    controls.host.reportTime(0x00070000, 1, 0); // 00:00:07:00
-    EXPECT_EQ(controls.mpris().positionMicroseconds(), 7'000'000);
+    EXPECT_EQ(mpris.positionMicroseconds(), 0);
+
+    // To the microsecond, from the millisecond the picture was at.
+    QElapsedTimer since;
+    since.start();
+    controls.host.reportTime(0x00030000, 1, 0, 3537);
+    const qint64 playing = mpris.positionMicroseconds();
+    EXPECT_GE(playing, 3'537'000);
+    EXPECT_LE(playing, 3'537'000 + (since.elapsed() + 1) * 1000);
     EXPECT_EQ(controls.mpris().metadata().value(QStringLiteral("mpris:length")).toLongLong(), 30'000'000);
+
+    // Paused, it holds.
+    controls.at(Phase::Paused, 1, 0);
+    const qint64 paused = mpris.positionMicroseconds();
+    EXPECT_GE(paused, 3'537'000);
+    QElapsedTimer held;
+    held.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.elapsed() >= 30; }));
+    EXPECT_EQ(mpris.positionMicroseconds(), paused);
+
+    // Three times as fast forwards, three times as fast back.
+    for (const double rate : {3.0, -3.0}) {
+        controls.at(Phase::Playing, 1, 1, rate);
+        EXPECT_EQ(mpris.rate(), rate);
+        // Each second is reported as the picture reaches it: its start
+        // forwards, its end backwards.
+        const qint64 reported = rate > 0 ? 15'000 : 15'999;
+        controls.host.reportTime(0x000f0000, 1, 1, reported);
+        QElapsedTimer running;
+        running.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.elapsed() >= 40; }));
+        const qint64 moved = mpris.positionMicroseconds() - reported * 1000;
+        EXPECT_GE(moved / rate, 40'000) << rate;
+        EXPECT_LE(moved / rate, (running.elapsed() + 1) * 1000) << rate;
+    }
+    EXPECT_LE(mpris.minimumRate(), -3.0);
+    EXPECT_GE(mpris.maximumRate(), 3.0);
+
+    // The menus have no position, and their rate is the normal one.
     controls.at(Phase::Playing, 0, -1);
-    EXPECT_EQ(controls.mpris().positionMicroseconds(), 0);
+    EXPECT_EQ(mpris.positionMicroseconds(), 0);
+    EXPECT_EQ(mpris.rate(), 1.0);
+}
+
+TEST(MprisService, JumpsOfThePositionAreSeekedAndThePaceIsAnnounced)
+{
+    MediaControls controls;
+    ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
+    QSignalSpy seeked(&controls.mpris(), &MprisService::Seeked);
+    controls.at(Phase::Playing, 1, 0);
+    controls.host.reportTime(0x00000000, 1, 0, 0, true); // the title's first time
+    controls.host.reportTime(0x00010000, 1, 0, 1000);
+    controls.host.reportTime(0x00020000, 1, 0, 2000);
+    controls.host.reportTime(0x000a0000, 1, 1, 10'004, true); // the next chapter
+    ASSERT_EQ(seeked.count(), 2);
+    EXPECT_LT(seeked[0][0].toLongLong(), 100'000);
+    EXPECT_GE(seeked[1][0].toLongLong(), 10'004'000);
+    EXPECT_LT(seeked[1][0].toLongLong(), 10'100'000);
+
+    // The bus's own description of the interface has the signal, and the rate
+    // as a property that changes are told of.
+    const QDBusMessage introspection = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        controls.mpris().busName(), QLatin1String(MprisService::kPath),
+        QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
+    ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage) << introspection.errorMessage().toStdString();
+    const QStringList members = interfaceMembers(introspection.arguments().value(0).toString(),
+                                                 QLatin1String(MprisService::kPlayerInterface));
+    EXPECT_TRUE(members.contains(QStringLiteral("signal Seeked(x)"))) << PrintToString(members);
+    EXPECT_TRUE(members.contains(QStringLiteral("property Rate d readwrite"))) << PrintToString(members);
+    EXPECT_TRUE(members.contains(QStringLiteral("property Position x read"))) << PrintToString(members);
+    EXPECT_TRUE(members.contains(QStringLiteral("method Next()"))) << PrintToString(members);
 }
 
 TEST(MprisService, TheVolumeIsTheSessionsAsHeardAndSettingItIsBounded)

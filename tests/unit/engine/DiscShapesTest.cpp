@@ -155,7 +155,7 @@ TEST(DiscKind, PlacesThatHoldNoDvdAreToldApartFromDamagedDvds)
     const QString random = dir.filePath(QStringLiteral("random.iso"));
     QByteArray noise(300 * 2048, '\0');
     for (int index = 0; index < noise.size(); ++index)
-        noise[index] = static_cast<char>((index * 7919 + 13) % 251);
+        noise[index] = static_cast<char>((static_cast<qint64>(index) * 7919 + 13) % 251);
     write(random, noise);
     // An ISO 9660 image of a data disc: its volume descriptor, no VIDEO_TS.
     const QString data = dir.filePath(QStringLiteral("data.iso"));

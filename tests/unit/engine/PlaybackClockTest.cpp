@@ -36,6 +36,7 @@ struct Playback {
         qint64 ms;
         int chapter;
         double truth;
+        bool jumped;
     };
     QList<Seen> reports;
     // What libVLC says instead, when a test wants it to err.
@@ -124,7 +125,7 @@ struct Playback {
                 const auto report = clock.due(wall);
                 if (!report)
                     break;
-                reports.append({wall, report->ms, report->chapter, truePosition});
+                reports.append({wall, report->ms, report->chapter, truePosition, report->jumped});
             }
         }
     }
@@ -148,10 +149,17 @@ TEST(PlaybackClock, ReportsOnceASecondWithThePicturesTimeAndChapter)
     Playback playback;
     playback.run(25000);
     ASSERT_GE(playback.reports.size(), 23);
+    // The title's first report is a jump of the position, for the desktop's
+    // media controls; the ones that count on are not.
+    EXPECT_TRUE(playback.reports[0].jumped);
+    // The title's first time is a start from nowhere; the rest follow on.
+    EXPECT_TRUE(playback.reports[0].jumped);
     for (qsizetype index = 1; index < playback.reports.size(); ++index) {
         const auto &report = playback.reports[index];
         const auto &before = playback.reports[index - 1];
+        EXPECT_FALSE(report.jumped) << index;
         EXPECT_EQ(report.ms / 1000, before.ms / 1000 + 1) << index;
+        EXPECT_FALSE(report.jumped) << index;
         // (The title's first frame stands a while before its time runs.)
         if (index > 1) {
             EXPECT_NEAR(report.wall - before.wall, 1000, 40) << "report " << index;
@@ -226,6 +234,7 @@ TEST(PlaybackClock, AJumpIsReportedWhenItsPictureShowsAndOnwardFromThere)
         const auto &first = playback.reports[before];
         EXPECT_EQ(first.ms, row.to);
         EXPECT_EQ(first.chapter, chapterOfTruth(row.to));
+        EXPECT_TRUE(first.jumped);
         EXPECT_NEAR(first.wall - jumpedAt, playback.lead, 20);
         for (qsizetype index = before + 1; index < playback.reports.size(); ++index)
             EXPECT_EQ(playback.reports[index].ms / 1000, playback.reports[index - 1].ms / 1000 + 1) << index;
@@ -252,6 +261,25 @@ TEST(PlaybackClock, AJumpWhosePictureComesWithoutAPauseIsTakenWhenItIsDue)
     EXPECT_NEAR(first.wall - jumpedAt, playback.lead, 2 * kFrameMs);
     for (qsizetype index = before + 1; index < playback.reports.size(); ++index)
         EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 2 * kFrameMs) << index;
+}
+
+TEST(PlaybackClock, BackAtNormalSpeedIsToldAtOnceAsAJump)
+{
+    // Those who follow the time by the rate (the desktop's media controls)
+    // learn of it at once, whatever second the picture is in.
+    Playback playback;
+    playback.run(2000);
+    playback.rate = 3.0;
+    playback.clock.setRate(3.0, playback.wall);
+    playback.run(1500);
+    const qsizetype before = playback.reports.size();
+    playback.clock.setRate(1.0, playback.wall);
+    const qint64 slowedAt = playback.wall;
+    playback.run(20);
+    ASSERT_GT(playback.reports.size(), before);
+    EXPECT_TRUE(playback.reports[before].jumped);
+    EXPECT_LE(playback.reports[before].wall - slowedAt, 10);
+    EXPECT_NEAR(playback.reports[before].ms, playback.reports[before].truth, 2 * kFrameMs);
 }
 
 TEST(PlaybackClock, SlowerAgainThePictureRunsOnThenStands)

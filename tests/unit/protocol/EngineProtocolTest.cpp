@@ -84,10 +84,13 @@ TEST(EngineProtocol, EveryCommandAndEventKindDecodesAsItWasSent)
     EXPECT_EQ(hello.message->version, EngineProtocol::kVersion);
     EXPECT_EQ(hello.message->engineArguments, (QStringList{"--aout=adummy", "--verbose=0"}));
 
-    const auto time = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::Time, .time = {0x04030201, 1, 2}})));
+    const auto time = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(
+        Event{.kind = Event::Kind::Time, .time = {.timeCode = 0x04030201, .title = 1, .chapter = 2, .shownMs = 3537, .jumped = true}})));
     ASSERT_TRUE(time.message);
     EXPECT_EQ(time.message->time.timeCode, 0x04030201);
     EXPECT_EQ(time.message->time.chapter, 2);
+    EXPECT_EQ(time.message->time.shownMs, 3537);
+    EXPECT_TRUE(time.message->time.jumped);
     const auto failure = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::Failed, .description = "読めません"})));
     ASSERT_TRUE(failure.message);
     EXPECT_EQ(failure.message->description, QStringLiteral("読めません"));
@@ -131,7 +134,9 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
 
     const Row events[] = {
         {"unknown kind", rawFrame([](QDataStream &s) { s << quint8(77); })},
-        {"time of the menus", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Time) << qint32(0) << qint32(0) << qint32(0); })},
+        {"time of the menus", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Time) << qint32(0) << qint32(0) << qint32(0) << qint64(0) << false; })},
+        {"time before the start", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Time) << qint32(0) << qint32(1) << qint32(0) << qint64(-5) << false; })},
+        {"time without its milliseconds", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Time) << qint32(0) << qint32(1) << qint32(0); })},
         {"refusal from nowhere", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Refused) << quint8(9); })},
         {"phase from nowhere", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::State) << quint8(42); })},
         {"truncated state", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::State) << quint8(2) << qint32(1); })},

@@ -7,6 +7,7 @@
 #include "session/DvdMenuId.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -183,8 +184,16 @@ TEST(DiscSession, ASecondPressBeforeTheJumpShowsCountsFromTheChapterAskedFor)
     EXPECT_EQ(fixture.host.commands[0].chapter, 1);
     EXPECT_EQ(fixture.host.commands[1].chapter, 2);
 
-    // Once the picture is there, the state counts again; so it does once the
-    // disc has refused the jump.
+    // Once the picture is there, the state counts again: the disc playing on
+    // into its last chapter leaves no next one. So it does once the disc has
+    // refused a jump.
+    SessionFixture reached;
+    reached.at(stateOf(Phase::Playing, 1, 0));
+    reached.session.nextChapter();
+    reached.host.report(stateOf(Phase::Playing, 1, 1));
+    reached.host.report(stateOf(Phase::Playing, 1, 2));
+    EXPECT_EQ(reached.session.refusal(Command::NextChapter), CommandText::lastChapter());
+
     fixture.host.report(stateOf(Phase::Playing, 1, 2));
     fixture.session.previousChapter();
     EXPECT_EQ(fixture.host.commands.value(2).chapter, 1);
@@ -222,6 +231,9 @@ TEST(DiscSession, TellsTimesOfTitlesOnlyAndTheChapterOfTheState)
     EXPECT_EQ(times[0][0].toInt(), 0x000b0000);
     EXPECT_EQ(fixture.session.lastTimeCode(), 0x000b0000);
     EXPECT_EQ(fixture.session.currentChapter(), 2);
+    // Back in the menus, the title's time is no one's.
+    fixture.host.report(stateOf(Phase::Playing, 0));
+    EXPECT_FALSE(fixture.session.lastTimeCode());
 }
 
 TEST(DiscSession, RefusedJumpsAndAMissingEngineAreToldInPlainWords)
@@ -233,6 +245,9 @@ TEST(DiscSession, RefusedJumpsAndAMissingEngineAreToldInPlainWords)
     emit fixture.host.refused(EngineProtocol::Refusal::Chapter);
     emit fixture.host.refused(EngineProtocol::Refusal::RootMenu);
     emit fixture.host.refused(EngineProtocol::Refusal::TitleMenu);
+    // Told from the event loop, once the engine's report has been handled.
+    EXPECT_EQ(failures.count(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.count() >= 3; }));
     ASSERT_EQ(failures.count(), 3);
     EXPECT_EQ(failures[0][0].toString(), CommandText::chapterRefused());
     EXPECT_EQ(failures[1][0].toString(), CommandText::noRootMenu());
@@ -242,6 +257,7 @@ TEST(DiscSession, RefusedJumpsAndAMissingEngineAreToldInPlainWords)
 
     const int before = changes.count();
     emit fixture.host.unavailable();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failures.count() >= 4; }));
     EXPECT_EQ(failures.count(), 4);
     EXPECT_EQ(failures[3][0].toString(), CommandText::engineUnavailable());
     EXPECT_EQ(fixture.session.state().phase, Phase::Stopped);

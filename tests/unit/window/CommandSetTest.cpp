@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct CommandRow {
@@ -86,6 +88,30 @@ TEST(CommandSet, FailureTheComponentFindsLaterIsShownTheSameWay)
     EXPECT_EQ(fixture.boxes.boxes[0].kind, QStringLiteral("warning"));
     EXPECT_EQ(fixture.boxes.boxes[0].caption, AppInfo::title());
     EXPECT_EQ(fixture.boxes.boxes[0].text, QStringLiteral("ディスクを読み取れません。"));
+}
+
+TEST(CommandSet, AFailureAlreadyInAnOpenBoxIsNotShownAgainOverIt)
+{
+    WindowFixture fixture;
+    const QString missing = QStringLiteral("ディスクが見つかりません。");
+    const QString other = QStringLiteral("ディスクを読み取れません。");
+    bool first = true;
+    fixture.boxes.whileOpen = [&] {
+        if (!std::exchange(first, false))
+            return;
+        // While the first box waits: the same failure again, then another.
+        fixture.player->failLater(missing);
+        fixture.player->failLater(other);
+    };
+    fixture.player->failLater(missing);
+    ASSERT_EQ(fixture.boxes.boxes.size(), 2);
+    EXPECT_EQ(fixture.boxes.boxes[0].text, missing);
+    EXPECT_EQ(fixture.boxes.boxes[1].text, other);
+
+    // Once its box has gone, the same failure has a box again.
+    fixture.player->failLater(missing);
+    ASSERT_EQ(fixture.boxes.boxes.size(), 3);
+    EXPECT_EQ(fixture.boxes.boxes[2].text, missing);
 }
 
 TEST(FullScreenCommand, SuccessSwitchesTheCheckMarkWithoutAMessage)

@@ -156,7 +156,7 @@ TEST(FrmMain, ScreenReadersHearWhatEachControlIs)
         {"cmdPlayer_6", QAccessible::Button, "早送り"},
         {"cmdPlayer_7", QAccessible::Button, "ルートメニュー"},
         {"cmdPlayer_8", QAccessible::Button, "タイトルメニュー"},
-        {"Label1", QAccessible::StaticText, "右クリックでメニューが表示されます。"},
+        {"Label1", QAccessible::StatusBar, "右クリックでメニューが表示されます。"},
         {"Mnu_File", QAccessible::PopupMenu, "ファイル"},
     };
     WindowFixture fixture;

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The desktop's media controls as playerctl drives them, against the real
+# program on the authored disc: play-pause, next, previous, stop, the position
+# and -F following match what the window shows, and a call the player has
+# said it cannot take (CanGoNext false) shows no box. Runs on a display and a
+# session bus of its own (with-private-display.sh under dbus-run-session).
+#   check-playerctl.sh PROGRAM DISC
+set -uo pipefail
+program=$1 disc=$2
+work=$(mktemp -d)
+fail() { echo "check-playerctl: $*" >&2; exit 1; }
+ctl() { timeout 10 playerctl --player=lumbrel "$@"; }
+
+"$program" "$disc" >"$work/out" 2>"$work/err" &
+player=$!
+follower=""
+trap 'kill $follower $player 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local seconds=$1
+  shift
+  for _ in $(seq 1 $((seconds * 20))); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+status_is() { [[ $(ctl status 2>/dev/null) == "$1" ]]; }
+# The windows titled Lumbrel: the program's window, and any box it shows.
+windows() { xdotool search --onlyvisible --name '^Lumbrel$' 2>/dev/null | wc -l; }
+# Next straight over D-Bus, as a client that does not look at CanGoNext calls it.
+next_over_dbus() {
+  timeout 10 dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.lumbrel /org/mpris/MediaPlayer2 \
+    org.mpris.MediaPlayer2.Player.Next >/dev/null || fail "Next over D-Bus had no answer"
+}
+# No box within a second of the call having run: the next call answered
+# means the player has taken the one before it.
+no_box() {
+  ctl status >/dev/null
+  ! wait_for 1 bash -c "[[ \$(xdotool search --onlyvisible --name '^Lumbrel\$' 2>/dev/null | wc -l) -gt 1 ]]" \
+    || fail "$1 showed a box"
+}
+position() { ctl position; }
+trackid() { ctl metadata mpris:trackid | tr -d "'"; }
+track_is() { [[ $(trackid) == $1 ]]; }
+position_at_least() { awk -v p="$(position)" -v m="$1" 'BEGIN { exit !(p >= m) }'; }
+position_below() { awk -v p="$(position)" -v m="$1" 'BEGIN { exit !(p < m) }'; }
+
+wait_for 30 bash -c "playerctl --list-all 2>/dev/null | grep -qx lumbrel" || fail "lumbrel is not on the bus"
+window=$(xdotool search --sync --onlyvisible --name '^Lumbrel$' | head -1)
+xdotool windowactivate --sync "$window"
+ctl metadata --follow --format '{{status}} {{mpris:trackid}} {{position}}' >"$work/followed" 2>/dev/null &
+follower=$!
+[[ $(ctl status) == Stopped ]] || fail "not stopped at the start: $(ctl status)"
+
+# Stopped: Next cannot be taken, and is not: no box, nothing plays.
+track_is /org/mpris/MediaPlayer2/TrackList/NoTrack || fail "a track before playing: $(trackid)"
+# (playerctl itself leaves Next alone while CanGoNext is false.)
+next_over_dbus
+no_box "next while stopped"
+status_is Stopped || fail "next while stopped played"
+
+ctl play-pause
+wait_for 20 status_is Playing || fail "play-pause did not play: $(ctl status)"
+# The disc's menu: no chapter to go to, and no box for asking.
+wait_for 10 track_is '*/Menu' || fail "the disc's menu is not the track: $(trackid)"
+next_over_dbus
+no_box "next in the disc's menu"
+# Into the title from its menu, as the window's user does: Enter on the picture.
+xdotool key Return
+wait_for 10 track_is '*/Title1' || fail "the title is not the track: $(trackid)"
+wait_for 10 position_at_least 2 || fail "the position does not run: $(position)"
+first=$(position)
+wait_for 5 position_at_least "$(awk -v f="$first" 'BEGIN { print f + 0.5 }')" || fail "the position stands still at $first"
+# Seconds to the microsecond, not whole ones.
+between_seconds() { position | grep -Eq '\.[0-9]*[1-9]'; }
+wait_for 5 between_seconds || fail "the position is in whole seconds: $(position)"
+
+# Next: the second chapter, which starts ten seconds in.
+ctl next
+wait_for 10 position_at_least 10 || fail "next did not reach the second chapter: $(position)"
+position_below 13 || fail "next went past the second chapter's start: $(position)"
+# Previous, more than a moment into it: the chapter before.
+ctl previous
+wait_for 10 position_below 9.5 || fail "previous did not go back: $(position)"
+
+ctl play-pause
+wait_for 10 status_is Paused || fail "play-pause did not pause: $(ctl status)"
+held=$(position)
+ctl status >/dev/null
+[[ $(position) == "$held" ]] || fail "the position runs while paused: $held, then $(position)"
+ctl play-pause
+wait_for 10 status_is Playing || fail "play-pause did not play on"
+ctl stop
+wait_for 10 status_is Stopped || fail "stop did not stop: $(ctl status)"
+next_over_dbus
+no_box "next after stop"
+
+# -F followed it all, as the window showed it: the jump into the second
+# chapter too, told by Seeked within half a second of its start.
+followed_to_the_stop() { tail -1 "$work/followed" | grep -q "^Stopped '/org/mpris/MediaPlayer2/TrackList/NoTrack'"; }
+wait_for 5 followed_to_the_stop || fail "-F did not follow to the stop: $(cat "$work/followed")"
+for seen in "^Playing '/org/lumbrel/Lumbrel/Menu'" "^Playing '/org/lumbrel/Lumbrel/Title1'" \
+            "^Paused '/org/lumbrel/Lumbrel/Title1'" "^Playing '/org/lumbrel/Lumbrel/Title1' 10[0-4][0-9]{5}$"; do
+  grep -Eq "$seen" "$work/followed" || fail "-F never showed '$seen': $(cat "$work/followed")"
+done
+[[ $(windows) -eq 1 ]] || fail "a box is open at the end"
+echo "check-playerctl: play-pause, next, previous, stop, the position and -F match the window, and no box"
+cat "$work/followed"

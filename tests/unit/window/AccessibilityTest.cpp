@@ -1,0 +1,103 @@
+#include "WindowFixture.h"
+
+#include "player/DvdPlayer.h"
+#include "window/StatusAnnouncer.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Accessibility, TheOpenCommandMenuIsTheWindowsLastChildWithItsItemsInPlace)
+{
+    WindowFixture fixture;
+    fixture.window->show();
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(fixture.window.get());
+    const int controls = window->childCount();
+    QMenu &menu = fixture.window->menu();
+    menu.popup(fixture.window->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+
+    ASSERT_EQ(window->childCount(), controls + 1);
+    QAccessibleInterface *accessibleMenu = window->child(controls);
+    ASSERT_NE(accessibleMenu, nullptr);
+    EXPECT_EQ(accessibleMenu->object(), &menu);
+    EXPECT_EQ(accessibleMenu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(accessibleMenu->parent()->object(), fixture.window.get());
+    EXPECT_EQ(window->indexOfChild(accessibleMenu), controls);
+
+    ASSERT_EQ(accessibleMenu->childCount(), menu.actions().size());
+    for (int index = 0; index < accessibleMenu->childCount(); ++index) {
+        QAccessibleInterface *item = accessibleMenu->child(index);
+        ASSERT_NE(item, nullptr) << index;
+        EXPECT_EQ(accessibleMenu->indexOfChild(item), index);
+        EXPECT_EQ(item->parent()->object(), &menu);
+        auto *action = static_cast<QAction *>(item->object());
+        const QAccessible::Role expected = action->isSeparator()  ? QAccessible::Separator
+                                           : action->isCheckable() ? QAccessible::CheckBox
+                                                                   : QAccessible::MenuItem;
+        EXPECT_EQ(item->role(), expected) << action->objectName().toStdString();
+    }
+    QAccessibleInterface *play = QAccessible::queryAccessibleInterface(fixture.item(QStringLiteral("Mnu_File_Play")));
+    EXPECT_EQ(play->text(QAccessible::Name), QStringLiteral("再生"));
+    EXPECT_EQ(play->text(QAccessible::Accelerator), QStringLiteral("S"));
+    QAccessibleInterface *help = QAccessible::queryAccessibleInterface(fixture.item(QStringLiteral("Mnu_File_Help")));
+    EXPECT_EQ(help->text(QAccessible::Name), QStringLiteral("トピックの検索"));
+    EXPECT_TRUE(help->state().disabled);
+
+    // Full screen is a check item, and says whether it is on.
+    QAction *fullScreen = fixture.item(QStringLiteral("Mnu_File_Fullscreen"));
+    QAccessibleInterface *check = QAccessible::queryAccessibleInterface(fullScreen);
+    EXPECT_TRUE(check->state().checkable);
+    EXPECT_FALSE(check->state().checked);
+    fullScreen->setChecked(true);
+    EXPECT_TRUE(check->state().checked);
+
+    // Its own action runs it as a click does, and the menu closes.
+    play->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(fixture.player->calls, QStringList{"Play"});
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(window->childCount(), controls);
+}
+
+TEST(Accessibility, TheStatusLineTellsWhatChangesNotEverySecond)
+{
+    WindowFixture fixture;
+    auto *line = fixture.control<QLabel>(QStringLiteral("Label1"));
+    const auto *announcer = line->findChild<StatusAnnouncer *>();
+    ASSERT_NE(announcer, nullptr);
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(line);
+    // What a screen reader is told, as it is told it.
+    QStringList namesTold;
+    const auto notify = [&](DvdEventCode code, qint32 value) {
+        const int before = announcer->told();
+        fixture.player->notify(static_cast<qint32>(code), value);
+        if (announcer->told() > before)
+            namesTold.append(status->text(QAccessible::Name));
+    };
+    ASSERT_EQ(status->role(), QAccessible::StatusBar);
+
+    notify(DvdEventCode::DomainChange, static_cast<qint32>(DvdDomain::Menu));
+    notify(DvdEventCode::DomainChange, static_cast<qint32>(DvdDomain::Title));
+    fixture.player->chapter = 1;
+    for (int second = 0; second < 4; ++second) {
+        fixture.player->timeText = QStringLiteral("00:00:0%1:00").arg(second);
+        notify(DvdEventCode::CurrentHmsfTime, second << 16);
+    }
+    // Read on request, it is the line as it shows, seconds and all.
+    EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral(" [ Chapter.1 - 00:00:03 ]"));
+    fixture.player->chapter = 2;
+    fixture.player->timeText = QStringLiteral("00:00:10:00");
+    notify(DvdEventCode::CurrentHmsfTime, 10 << 16);
+    notify(DvdEventCode::CurrentHmsfTime, 11 << 16);
+    notify(DvdEventCode::DomainChange, static_cast<qint32>(DvdDomain::Stopped));
+
+    EXPECT_EQ(namesTold, (QStringList{StatusAnnouncer::menuText(), " [ Chapter.1 - 00:00:00 ]",
+                                      " [ Chapter.2 - 00:00:10 ]", StatusAnnouncer::stoppedText()}));
+    EXPECT_EQ(status->text(QAccessible::Name), StatusAnnouncer::stoppedText());
+}
+
+} // namespace
