@@ -66,6 +66,11 @@ void PlayerEvents::onEvent(const libvlc_event_t *event, void *data)
             break;
         const qint64 milliseconds = event->u.media_player_time_changed.new_time;
         const qint64 wall = PlaybackClock::wallNow();
+        {
+            std::lock_guard lock(events->m_timesMutex);
+            if (!events->m_times.passes(media, title, milliseconds, wall))
+                break;
+        }
         events->post(media, [events, title, milliseconds, wall] { emit events->timeChanged(title, milliseconds, wall); });
         break;
     }
@@ -100,6 +105,11 @@ void PlayerEvents::onEvent(const libvlc_event_t *event, void *data)
         // Buffering starts from nothing when libVLC drops what it held.
         if (event->u.media_player_buffering.new_cache <= 0.0f) {
             const qint64 wall = PlaybackClock::wallNow();
+            {
+                // The time after it says where the jump landed: never left out.
+                std::lock_guard lock(events->m_timesMutex);
+                events->m_times.reset();
+            }
             events->post(media, [events, wall] { emit events->flushed(wall); });
         }
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TimeChangeFilter.h"
 #include "protocol/EngineState.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <vlc/vlc.h>
 
 #include <atomic>
+#include <mutex>
 
 // libVLC's player events, handed to the thread this lives on as signals.
 // They come on libVLC's threads, sometimes on the calling thread while libVLC
@@ -53,4 +55,6 @@ private:
     std::atomic<int> m_mediaGeneration{0};
     // The title playing, read on libVLC's threads to leave the menus' times out.
     std::atomic<int> m_liveTitle{-1};
+    std::mutex m_timesMutex;
+    TimeChangeFilter m_times;
 };
