@@ -11,6 +11,23 @@ namespace {
 
 using Phase = EngineState::Phase;
 
+constexpr int kShortTimeoutMs = 30;
+
+// A disc just started, libVLC told to play it.
+struct StartedDisc {
+    EngineState state;
+    PhaseMachine machine;
+
+    explicit StartedDisc(Phase phase, int pictureTimeoutMs = PhaseMachine::kPictureTimeoutMs)
+        : machine(state, pictureTimeoutMs)
+    {
+        state.phase = phase;
+        machine.discOpened();
+        machine.mediaStarting();
+        machine.watchForPicture();
+    }
+};
+
 // A disc started and played as far as the row says, then a phase from libVLC.
 TEST(PhaseMachine, TellsWhenPlayLedNowhereAndWhatAPhaseChanges)
 {
@@ -42,17 +59,14 @@ TEST(PhaseMachine, TellsWhenPlayLedNowhereAndWhatAPhaseChanges)
         {"no disc opened yet", Phase::Idle, Before::Started, Phase::Playing, false, {}, false, false},
     };
     for (const Row &row : rows) {
-        EngineState state;
-        PhaseMachine machine(state);
-        machine.discOpened();
-        machine.mediaStarting();
+        StartedDisc disc(row.phase);
+        PhaseMachine &machine = disc.machine;
         if (row.before >= Before::PictureShown)
             machine.pictureShown();
         if (row.before >= Before::TitleReported)
             machine.titleReported();
         if (row.before == Before::StopAsked)
             machine.stopAsked();
-        state.phase = row.phase;
         const PhaseMachine::Step step = machine.reported(row.reported);
         EXPECT_EQ(step.ended, row.ended) << row.what;
         EXPECT_EQ(step.failure.value_or(QString()), row.failure) << row.what;
@@ -63,10 +77,8 @@ TEST(PhaseMachine, TellsWhenPlayLedNowhereAndWhatAPhaseChanges)
 
 TEST(PhaseMachine, TheRewindsOwnPausesAreNotTheUsers)
 {
-    EngineState state;
-    state.phase = Phase::Playing;
-    PhaseMachine machine(state);
-    machine.mediaStarting();
+    StartedDisc disc(Phase::Playing);
+    PhaseMachine &machine = disc.machine;
     machine.heldForRewind();
     machine.heldForRewind();
     EXPECT_FALSE(machine.reported(Phase::Paused).changes);
@@ -81,15 +93,13 @@ TEST(PhaseMachine, TheRewindsOwnPausesAreNotTheUsers)
 
 TEST(PhaseMachine, EndsAtTheDiscsEndOnce)
 {
-    EngineState state;
-    state.phase = Phase::Playing;
-    PhaseMachine machine(state);
-    machine.mediaStarting();
+    StartedDisc disc(Phase::Playing);
+    PhaseMachine &machine = disc.machine;
     machine.pictureShown();
     machine.titleReported();
     EXPECT_TRUE(machine.reported(Phase::Stopped).stopAtEnd);
     // The stop the engine asks for then comes back as a plain stop.
-    state.phase = Phase::Stopped;
+    disc.state.phase = Phase::Stopped;
     const PhaseMachine::Step again = machine.reported(Phase::Stopped);
     EXPECT_FALSE(again.stopAtEnd);
     EXPECT_FALSE(again.failure.has_value());
@@ -97,32 +107,24 @@ TEST(PhaseMachine, EndsAtTheDiscsEndOnce)
 
 TEST(PhaseMachine, TellsLibvlcsErrorsByWhereTheDiscIs)
 {
-    EngineState state;
-    PhaseMachine machine(state);
-    machine.mediaStarting();
+    StartedDisc disc(Phase::Opening);
+    PhaseMachine &machine = disc.machine;
     const QString detail = QStringLiteral("Encrypted DVD support unavailable");
-    state.phase = Phase::Opening;
     EXPECT_EQ(machine.errorFailure(detail), FailureText::unreadable(detail));
-    state.phase = Phase::Playing;
+    disc.state.phase = Phase::Playing;
     EXPECT_EQ(machine.errorFailure(detail), FailureText::playbackFailed(detail));
     // What libVLC says as it winds down a disc that is stopped already.
     machine.stopAsked();
     EXPECT_FALSE(machine.errorFailure(detail).has_value());
 }
 
-constexpr int kShortTimeoutMs = 30;
-
 TEST(PhaseMachine, TellsOfNoPictureAfterTheTimeoutUnlessPaused)
 {
-    EngineState state;
-    state.phase = Phase::Paused;
-    PhaseMachine machine(state, kShortTimeoutMs);
-    QSignalSpy noPicture(&machine, &PhaseMachine::noPicture);
-    machine.mediaStarting();
-    machine.watchForPicture();
     // Paused before the first picture: it waits on, and tells once playing.
+    StartedDisc disc(Phase::Paused, kShortTimeoutMs);
+    QSignalSpy noPicture(&disc.machine, &PhaseMachine::noPicture);
     EXPECT_FALSE(noPicture.wait(kShortTimeoutMs * 4));
-    state.phase = Phase::Playing;
+    disc.state.phase = Phase::Playing;
     EXPECT_TRUE(noPicture.wait(kShortTimeoutMs * 20));
     EXPECT_EQ(noPicture.count(), 1);
 }
@@ -130,16 +132,12 @@ TEST(PhaseMachine, TellsOfNoPictureAfterTheTimeoutUnlessPaused)
 TEST(PhaseMachine, AShownPictureOrAStopEndsTheWatch)
 {
     for (const bool stopped : {false, true}) {
-        EngineState state;
-        state.phase = Phase::Opening;
-        PhaseMachine machine(state, kShortTimeoutMs);
-        QSignalSpy noPicture(&machine, &PhaseMachine::noPicture);
-        machine.mediaStarting();
-        machine.watchForPicture();
+        StartedDisc disc(Phase::Opening, kShortTimeoutMs);
+        QSignalSpy noPicture(&disc.machine, &PhaseMachine::noPicture);
         if (stopped)
-            machine.stopAsked();
+            disc.machine.stopAsked();
         else
-            machine.pictureShown();
+            disc.machine.pictureShown();
         EXPECT_FALSE(noPicture.wait(kShortTimeoutMs * 4)) << stopped;
     }
 }
