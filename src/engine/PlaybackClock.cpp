@@ -1,6 +1,7 @@
 #include "engine/PlaybackClock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -27,6 +28,12 @@ qint64 seconds(qint64 ms)
 }
 
 } // namespace
+
+qint64 PlaybackClock::wallNow()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, int framesPerSecond)
 {

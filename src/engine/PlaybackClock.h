@@ -40,6 +40,10 @@ public:
         bool jumped = false; // the first report since the clock started, jumped or turned
     };
 
+    // Milliseconds of the monotonic clock the wall times are of, the same on
+    // every thread.
+    [[nodiscard]] static qint64 wallNow();
+
     // A title begins: its length and its chapters' starts, when known (empty
     // otherwise), and its frame rate. The clock waits for its first picture.
     void startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, int framesPerSecond = 25);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "protocol/EngineState.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QTimer;
+
+// What the engine makes of the phases libVLC reports for the disc, and when
+// Play has led nowhere: the disc ended by itself before it showed anything,
+// or showed its menus and ended without a title, or shows neither a menu nor
+// a title after the picture timeout. The phase itself is the engine's state,
+// which the machine reads.
+class PhaseMachine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long a disc may take from Play to a picture (a menu or a title)
+    // before the user is told that it shows nothing.
+    static constexpr int kPictureTimeoutMs = 8000;
+
+    // What the engine does with a phase libVLC reports.
+    struct Step {
+        bool ended = false;             // libVLC stopped: the rewind, the clock and the picture go
+        std::optional<QString> failure; // Play led nowhere: the disc stops, and the user is told
+        bool stopAtEnd = false;         // the disc ended: libVLC is stopped for real
+        bool changes = false;           // the state takes the phase reported
+    };
+
+    explicit PhaseMachine(const EngineState &state, int pictureTimeoutMs = kPictureTimeoutMs,
+                          QObject *parent = nullptr);
+
+    // A disc is opened anew, or started again from its start.
+    void discOpened();
+    void mediaStarting();
+    // libVLC was told to play: a picture is due within the timeout.
+    void watchForPicture();
+    // libVLC has a video output.
+    void pictureShown();
+    // A title has played far enough for its time to be told.
+    void titleReported();
+    // libVLC is held still for a rewind: its Paused event is not the user's.
+    void heldForRewind();
+    // The user stopped the disc: libVLC's Stopped that follows is no end of
+    // the disc's own, and the pauses a rewind asked for that have not come
+    // will not come.
+    void stopAsked();
+    // The disc failed, and is stopped for real.
+    void failing();
+    // Before the engine goes.
+    void stopWatchdog();
+
+    // A phase libVLC reported.
+    [[nodiscard]] Step reported(EngineState::Phase phase);
+    // What the user is told of libVLC's error with this detail; nothing for
+    // a disc stopped already.
+    [[nodiscard]] std::optional<QString> errorFailure(const QString &detail) const;
+
+signals:
+    // Neither a menu nor a title after all this time, and no failure either.
+    void noPicture();
+
+private:
+    void pictureOverdue();
+
+    const EngineState &m_state;
+    QTimer *m_watchdog = nullptr;
+    bool m_stopRequested = false;
+    bool m_pictureSeen = false; // since the disc was started
+    bool m_titlePlayed = false; // since the disc was opened
+    // The pauses a rewind asked of libVLC, whose events are its own.
+    int m_rewindPauses = 0;
+};

@@ -1,0 +1,106 @@
+#include "engine/PictureTime.h"
+
+#include "engine/PictureCover.h"
+#include "engine/PictureDraws.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+PictureTime::PictureTime(QObject *parent) : QObject(parent), m_reportTimer(new QTimer(this))
+{
+    m_reportTimer->setSingleShot(true);
+    m_reportTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_reportTimer, &QTimer::timeout, this, &PictureTime::reportDue);
+}
+
+void PictureTime::start(quint32 window, bool cover)
+{
+    // What is drawn into the picture's window tells the clock when the
+    // picture moves.
+    m_draws = new PictureDraws(this);
+    connect(m_draws, &PictureDraws::drawn, this, [this](qint64 wall) {
+        m_clock.pictureDrawn(wall);
+        schedule();
+    });
+    m_clock.setDrawingsWatched(m_draws->watch(window));
+    if (cover) {
+        m_cover = new PictureCover(this);
+        m_cover->watch(window);
+    }
+}
+
+void PictureTime::setWindow(quint32 window)
+{
+    if (m_draws)
+        m_clock.setDrawingsWatched(m_draws->watch(window));
+    if (m_cover)
+        m_cover->watch(window);
+}
+
+void PictureTime::schedule()
+{
+    const std::optional<qint64> next = m_clock.nextDue(PlaybackClock::wallNow());
+    if (!next) {
+        m_reportTimer->stop();
+        return;
+    }
+    const qint64 wait = std::max<qint64>(*next - PlaybackClock::wallNow(), 0);
+    if (!m_reportTimer->isActive() || m_reportTimer->remainingTime() > wait)
+        m_reportTimer->start(static_cast<int>(wait));
+}
+
+void PictureTime::mediaStarting()
+{
+    stopClock();
+    m_titleReported = false;
+    m_readerChapter = -1;
+}
+
+void PictureTime::startTitle(const DiscInfo *disc, int title)
+{
+    m_titleReported = false;
+    const DiscInfo::Title *facts = disc ? disc->title(title) : nullptr;
+    const int framesPerSecond = disc ? disc->framesPerSecond(disc->titleSetOf(title)) : 25;
+    if (facts)
+        m_clock.startTitle(facts->lengthMs, facts->chapterStartsMs, framesPerSecond);
+    else if (title >= 1)
+        m_clock.startTitle(0, {}, framesPerSecond);
+    else
+        m_clock.stop();
+    schedule();
+}
+
+void PictureTime::stopClock()
+{
+    m_clock.stop();
+    schedule();
+}
+
+void PictureTime::stopReports()
+{
+    m_reportTimer->stop();
+}
+
+void PictureTime::sample(qint64 milliseconds, qint64 wall)
+{
+    m_clock.sample(milliseconds, wall);
+    schedule();
+}
+
+void PictureTime::flush(qint64 wall)
+{
+    m_clock.flush(wall);
+    schedule();
+}
+
+void PictureTime::reportDue()
+{
+    if (std::optional<PlaybackClock::Report> report = m_clock.due(PlaybackClock::wallNow())) {
+        if (report->chapter < 0)
+            report->chapter = m_readerChapter;
+        m_titleReported = true;
+        emit reported(*report);
+    }
+    schedule();
+}
