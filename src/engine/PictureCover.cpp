@@ -1,6 +1,7 @@
 #include "engine/PictureCover.h"
 
-#include <QSocketNotifier>
+#include "engine/DamageConnection.h"
+
 #include <QTimer>
 
 #include <xcb/damage.h>
@@ -19,16 +20,13 @@ constexpr int kEdgePercent = 3;
 
 } // namespace
 
-void PictureCover::ConnectionCloser::operator()(xcb_connection_t *connection) const
-{
-    xcb_disconnect(connection);
-}
-
-PictureCover::PictureCover(QObject *parent) : QObject(parent), m_giveUp(new QTimer(this))
+PictureCover::PictureCover(QObject *parent)
+    : QObject(parent), m_x(new DamageConnection(this)), m_giveUp(new QTimer(this))
 {
     m_giveUp->setSingleShot(true);
     m_giveUp->setInterval(kLongestCoverMs);
     connect(m_giveUp, &QTimer::timeout, this, [this] { cover(false); });
+    connect(m_x, &DamageConnection::readable, this, &PictureCover::readEvents);
 }
 
 PictureCover::~PictureCover()
@@ -36,36 +34,9 @@ PictureCover::~PictureCover()
     watch(0);
 }
 
-bool PictureCover::connectOnce()
-{
-    if (m_connection)
-        return true;
-    if (m_unavailable)
-        return false;
-    m_unavailable = true;
-    std::unique_ptr<xcb_connection_t, ConnectionCloser> connection(xcb_connect(nullptr, nullptr));
-    if (!connection || xcb_connection_has_error(connection.get()))
-        return false;
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection.get(), &xcb_damage_id);
-    if (!extension || !extension->present)
-        return false;
-    xcb_damage_query_version_reply_t *version = xcb_damage_query_version_reply(
-        connection.get(), xcb_damage_query_version(connection.get(), XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
-        nullptr);
-    if (!version)
-        return false;
-    std::free(version);
-    m_firstDamageEvent = extension->first_event;
-    m_connection = std::move(connection);
-    m_unavailable = false;
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &PictureCover::readEvents);
-    return true;
-}
-
 void PictureCover::watch(quint32 window)
 {
-    xcb_connection_t *connection = m_connection.get();
+    xcb_connection_t *connection = m_x->get();
     if (connection && m_surface != 0) {
         // The picture's window may be gone already; the errors that brings
         // are dropped.
@@ -73,7 +44,7 @@ void PictureCover::watch(quint32 window)
         xcb_change_window_attributes(connection, m_surface, XCB_CW_EVENT_MASK, &none);
         for (const quint32 cover : m_covers)
             xcb_destroy_window(connection, cover);
-        xcb_flush(connection);
+        m_x->flush();
     }
     m_surface = 0;
     m_covers[0] = m_covers[1] = 0;
@@ -81,9 +52,9 @@ void PictureCover::watch(quint32 window)
     m_damage = 0;
     m_covering = false;
     m_giveUp->stop();
-    if (window == 0 || !connectOnce())
+    if (window == 0 || !m_x->open())
         return;
-    connection = m_connection.get();
+    connection = m_x->get();
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     if (!geometry)
         return;
@@ -104,7 +75,7 @@ void PictureCover::watch(quint32 window)
     // client's own, so libVLC's and the window's stay as they are.
     const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
+    m_x->flush();
 }
 
 bool PictureCover::fills() const
@@ -124,8 +95,8 @@ void PictureCover::libvlcWindowMade(quint32 window, int x, int y, int width, int
     m_libvlcWidth = width;
     m_libvlcHeight = height;
     // Each drawing's rectangle, as far as it shows past the cover.
-    m_damage = xcb_generate_id(m_connection.get());
-    xcb_damage_create(m_connection.get(), m_damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    m_damage = xcb_generate_id(m_x->get());
+    xcb_damage_create(m_x->get(), m_damage, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     cover(true);
 }
 
@@ -151,7 +122,7 @@ void PictureCover::cover(bool on)
     else if (!on)
         m_giveUp->stop();
     m_covering = on;
-    xcb_connection_t *connection = m_connection.get();
+    xcb_connection_t *connection = m_x->get();
     const int middle = m_width / 2;
     const int pieces[3][4] = {
         {0, 0, middle, m_height},
@@ -173,20 +144,20 @@ void PictureCover::cover(bool on)
                              geometry);
         xcb_map_window(connection, m_covers[piece]);
     }
-    xcb_flush(connection);
+    m_x->flush();
 }
 
 void PictureCover::readEvents()
 {
     bool top = false;
     bool bottom = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get())) {
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_x->get())) {
         const int type = event->response_type & 0x7F;
-        if (type == m_firstDamageEvent + XCB_DAMAGE_NOTIFY) {
+        if (m_x->isDamageNotify(event->response_type)) {
             const auto *damage = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
             if (damage->damage == m_damage && m_damage != 0) {
                 drawnAt(damage->area.x, damage->area.y, damage->area.width, damage->area.height, top, bottom);
-                xcb_damage_subtract(m_connection.get(), m_damage, XCB_NONE, XCB_NONE);
+                xcb_damage_subtract(m_x->get(), m_damage, XCB_NONE, XCB_NONE);
             }
         }
         switch (type) {
@@ -232,7 +203,5 @@ void PictureCover::readEvents()
     // One drawing reaches the picture's top and bottom edges: it has its scale.
     if (m_covering && fills() && top && bottom)
         cover(false);
-    xcb_flush(m_connection.get());
-    if (xcb_connection_has_error(m_connection.get()))
-        m_notifier->setEnabled(false);
+    m_x->flush();
 }

@@ -3,10 +3,7 @@
 #include <QObject>
 #include <QtGlobal>
 
-#include <memory>
-
-struct xcb_connection_t;
-class QSocketNotifier;
+class DamageConnection;
 class QTimer;
 
 // libVLC's X11 outputs show the first pictures of a new output at the size
@@ -23,8 +20,7 @@ class QTimer;
 // covered, where a picture's shape is seen first.)
 // (Fully covered, libVLC would draw nothing at all. The OpenGL output scales
 // as it draws and needs none.) Should that never come, the cover goes after a
-// while: a picture out of scale is still better than none. On an XCB
-// connection of its own, read on the thread it lives on.
+// while: a picture out of scale is still better than none.
 class PictureCover : public QObject
 {
     Q_OBJECT
@@ -41,11 +37,6 @@ public:
     [[nodiscard]] bool covering() const { return m_covering; }
 
 private:
-    struct ConnectionCloser {
-        void operator()(xcb_connection_t *connection) const;
-    };
-
-    bool connectOnce();
     void readEvents();
     void cover(bool on);
     void libvlcWindowMade(quint32 window, int x, int y, int width, int height);
@@ -54,15 +45,12 @@ private:
     void drawnAt(int x, int y, int width, int height, bool &top, bool &bottom) const;
     [[nodiscard]] bool fills() const;
 
-    std::unique_ptr<xcb_connection_t, ConnectionCloser> m_connection;
-    QSocketNotifier *m_notifier = nullptr;
+    DamageConnection *m_x = nullptr;
     QTimer *m_giveUp = nullptr;
-    bool m_unavailable = false;
     quint32 m_surface = 0;
     quint32 m_covers[3] = {}; // left and right of the middle column, and its middle half
     quint32 m_libvlcWindow = 0;
     quint32 m_damage = 0;
-    quint8 m_firstDamageEvent = 0;
     int m_width = 0;
     int m_height = 0;
     // libVLC's window, in the picture's window.
