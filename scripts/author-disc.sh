@@ -27,8 +27,7 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d "$out/.work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+source "$(dirname "${BASH_SOURCE[0]}")/discs/authoring.sh" # font, ff, concat, run_dvdauthor, move_video_ts
 
 chapter_seconds=10
 colours=(0x803030 0x306030 0x303080 0x807020)
@@ -43,8 +42,7 @@ for i in 0 1 2 3; do
      -target ntsc-dvd -b:v 2500k -aspect 4:3 "$work/chapter$n.mpg"
   parts+=("$work/chapter$n.mpg")
 done
-printf "file '%s'\n" "${parts[@]}" > "$work/parts.txt"
-ff -f concat -safe 0 -i "$work/parts.txt" -c copy -f dvd "$work/title.mpg"
+concat "$work/title.mpg" "${parts[@]}"
 
 # A menu: a still background with a heading and button labels, and the
 # subpicture that gives the buttons their highlight.
@@ -126,8 +124,7 @@ cat > "$work/disc.xml" <<XML
 </dvdauthor>
 XML
 
-VIDEO_FORMAT=NTSC dvdauthor -x "$work/disc.xml" > "$work/dvdauthor.log" 2>&1 \
-  || { cat "$work/dvdauthor.log" >&2; exit 1; }
+run_dvdauthor NTSC "$work/disc.xml" "$work/dvdauthor.log"
 
 # A PAL 16:9 disc: a one-second menu that leads into the title by itself, and
 # the end after the title. (libVLC's DVD reader asks for the disc's menu as it
@@ -144,8 +141,7 @@ done
 ff -f lavfi -i "color=c=0x404040:s=720x576:r=25:d=1" -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
    -vf "drawtext=fontfile=$font:fontsize=72:fontcolor=white:x=(w-tw)/2:y=250:text='WIDE MENU'" \
    -target pal-dvd -b:v 2000k -aspect 16:9 "$work/wide-menu.mpg"
-printf "file '%s'\n" "${wide_parts[@]}" > "$work/wide-parts.txt"
-ff -f concat -safe 0 -i "$work/wide-parts.txt" -c copy -f dvd "$work/wide-title.mpg"
+concat "$work/wide-title.mpg" "${wide_parts[@]}"
 cat > "$work/wide.xml" <<XML
 <dvdauthor dest="$work/wide" jumppad="yes">
   <vmgm>
@@ -170,14 +166,11 @@ cat > "$work/wide.xml" <<XML
   </titleset>
 </dvdauthor>
 XML
-VIDEO_FORMAT=PAL dvdauthor -x "$work/wide.xml" > "$work/dvdauthor-wide.log" 2>&1 \
-  || { cat "$work/dvdauthor-wide.log" >&2; exit 1; }
+run_dvdauthor PAL "$work/wide.xml" "$work/dvdauthor-wide.log"
 
-rm -rf "$out/folder" "$out/damaged" "$out/crashing" "$out/wide" "$out/lumbrel-demo.iso"
-mkdir -p "$out/wide"
-mv "$work/wide/VIDEO_TS" "$out/wide/VIDEO_TS"
-mkdir -p "$out/folder"
-mv "$work/folder/VIDEO_TS" "$out/folder/VIDEO_TS"
+rm -rf "$out/damaged" "$out/crashing" "$out/lumbrel-demo.iso"
+move_video_ts "$work/wide" "$out/wide"
+move_video_ts "$work/folder" "$out/folder"
 genisoimage -quiet -dvd-video -udf -V LUMBREL_DEMO -o "$out/lumbrel-demo.iso" "$out/folder"
 
 # A disc whose navigation data is unreadable: the IFO files and their
@@ -218,11 +211,8 @@ cat > "$work/languages.xml" <<XML
   </titleset>
 </dvdauthor>
 XML
-VIDEO_FORMAT=NTSC dvdauthor -x "$work/languages.xml" > "$work/languages.log" 2>&1 \
-  || { cat "$work/languages.log" >&2; exit 1; }
-rm -rf "$out/languages"
-mkdir -p "$out/languages"
-mv "$work/languages/VIDEO_TS" "$out/languages/VIDEO_TS"
+run_dvdauthor NTSC "$work/languages.xml" "$work/languages.log"
+move_video_ts "$work/languages" "$out/languages"
 
 bash "$(dirname "${BASH_SOURCE[0]}")/discs/shapes.sh" "$out/shapes"  # the shapes of commercial discs: discs/shapes.sh
 bash "$(dirname "${BASH_SOURCE[0]}")/discs/timecode.sh" "$out"

@@ -29,7 +29,7 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d "$out/.work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # font, ff, concat, run_dvdauthor, move_video_ts
 chapter_seconds=10
 # The square: 80 % to 95 % of the frame across and down.
 square="drawbox=x=iw*0.80:y=ih*0.80:w=iw*0.15:h=ih*0.15:color=white:t=fill"
@@ -43,8 +43,7 @@ for i in "${!chapter_colours[@]}"; do
      -target pal-dvd "${rate[@]}" -aspect 16:9 "$work/chapter$i.mpg"
   parts+=("$work/chapter$i.mpg")
 done
-printf "file '%s'\n" "${parts[@]}" > "$work/parts.txt"
-ff -f concat -safe 0 -i "$work/parts.txt" -c copy -f dvd "$work/title.mpg"
+concat "$work/title.mpg" "${parts[@]}"
 ff -f lavfi -i "color=c=0x$menu_colour:s=720x576:r=25:d=1" -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
    -target pal-dvd -b:v 2000k -aspect 16:9 "$work/menu.mpg"
 
@@ -74,8 +73,7 @@ cat > "$work/disc.xml" <<XML
   </titleset>
 </dvdauthor>
 XML
-VIDEO_FORMAT=PAL dvdauthor -x "$work/disc.xml" > "$work/dvdauthor.log" 2>&1 \
-  || { cat "$work/dvdauthor.log" >&2; exit 1; }
+run_dvdauthor PAL "$work/disc.xml" "$work/dvdauthor.log"
 rm -rf "$out/VIDEO_TS"
 mv "$work/disc/VIDEO_TS" "$out/VIDEO_TS"
 echo "$version" > "$out/.done"

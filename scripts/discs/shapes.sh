@@ -25,15 +25,11 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d "$out/.shapes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # font, ff, concat, run_dvdauthor, move_video_ts
 author() { # author NAME FORMAT: dvdauthor on $work/NAME.xml, into $out/NAME
   local name=$1 format=$2
-  VIDEO_FORMAT=$format dvdauthor -x "$work/$name.xml" > "$work/$name.log" 2>&1 \
-    || { cat "$work/$name.log" >&2; exit 1; }
-  rm -rf "${out:?}/$name"
-  mkdir -p "$out/$name"
-  mv "$work/$name/VIDEO_TS" "$out/$name/VIDEO_TS"
+  run_dvdauthor "$format" "$work/$name.xml" "$work/$name.log"
+  move_video_ts "$work/$name" "$out/$name"
 }
 
 # A clip: a solid colour with a label and a tone.
@@ -72,11 +68,6 @@ XML
   spumux -s0 -m dvd "$file.xml" < "$file.bg.mpg" > "$file" 2> "$file.log" || { cat "$file.log" >&2; exit 1; }
 }
 
-concat() { # concat OUT IN...: MPEG program streams one after the other
-  local target=$1; shift
-  printf "file '%s'\n" "$@" > "$target.txt"
-  ff -f concat -safe 0 -i "$target.txt" -c copy -f dvd "$target"
-}
 
 # --- playall ---------------------------------------------------------------
 menu "$work/pa-menu.mpg" 0x1040a0 4:3 'TITLE MENU' 'Play All' 'Intro'

@@ -28,8 +28,7 @@ out=$(cd "$out" && pwd)
 work=$(mktemp -d "$out/.timecode.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # font, ff, concat, run_dvdauthor, move_video_ts
 
 rate=25
 chapter_seconds=10
@@ -58,8 +57,7 @@ for i in 0 1 2 3; do
      -target pal-dvd -b:v 5000k -maxrate 8000k -aspect 4:3 "$work/chapter$i.mpg"
   parts+=("$work/chapter$i.mpg")
 done
-printf "file '%s'\n" "${parts[@]}" > "$work/parts.txt"
-ff -f concat -safe 0 -i "$work/parts.txt" -c copy -f dvd "$work/title.mpg"
+concat "$work/title.mpg" "${parts[@]}"
 
 # The one-second menu that leads into the title.
 ff -f lavfi -i "color=c=0x404040:s=720x576:r=$rate:d=1" -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
@@ -128,9 +126,6 @@ cat > "$work/disc.xml" <<XML
   </titleset>
 </dvdauthor>
 XML
-VIDEO_FORMAT=PAL dvdauthor -x "$work/disc.xml" > "$work/dvdauthor.log" 2>&1 \
-  || { cat "$work/dvdauthor.log" >&2; exit 1; }
+run_dvdauthor PAL "$work/disc.xml" "$work/dvdauthor.log"
 
-rm -rf "$out/timecode"
-mkdir -p "$out/timecode"
-mv "$work/timecode/VIDEO_TS" "$out/timecode/VIDEO_TS"
+move_video_ts "$work/timecode" "$out/timecode"
