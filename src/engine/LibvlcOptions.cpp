@@ -3,9 +3,6 @@
 #include "engine/EngineLog.h"
 
 #include <QByteArray>
-#include <QFile>
-
-#include <sys/stat.h>
 
 #include <vector>
 
@@ -34,19 +31,6 @@ QStringList base()
         // decoder after these.
         QStringLiteral("--codec=spudec,lpcm,mpg123,avcodec,any"),
     };
-}
-
-QStringList mediaOptions(const QString &path)
-{
-    // libVLC holds 300 ms of a disc before it plays, which a chapter skip
-    // waits for again. A file answers at once: 100 ms is enough there and
-    // takes some 40 ms off every skip (less gains nothing more). A drive
-    // seeks slowly and keeps libVLC's own figure.
-    struct stat status {};
-    const bool drive = ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISBLK(status.st_mode);
-    if (drive)
-        return {};
-    return {QStringLiteral(":disc-caching=100")};
 }
 
 VideoOutputChoice::Choice videoOutput()

@@ -3,7 +3,6 @@
 #include "engine/VideoOutputChoice.h"
 #include "engine/VlcHandles.h"
 
-#include <QString>
 #include <QStringList>
 
 // The options libVLC is started with, and its start.
@@ -11,10 +10,6 @@ namespace LibvlcOptions {
 
 // The libVLC options every player uses, before any of its own.
 [[nodiscard]] QStringList base();
-
-// The options of the disc at path, read from a file (a folder or an image)
-// or from a drive.
-[[nodiscard]] QStringList mediaOptions(const QString &path);
 
 // The video output that suits the display, or the one LUMBREL_VIDEO_OUTPUT asks for.
 [[nodiscard]] VideoOutputChoice::Choice videoOutput();

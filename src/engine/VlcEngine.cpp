@@ -158,8 +158,6 @@ void VlcEngine::startMedia(bool atTitleMenu)
     // opens a disc when asked to start in the menu.
     if (atTitleMenu)
         libvlc_media_add_option(m_media.get(), ":dvdnav-menu");
-    for (const QString &option : LibvlcOptions::mediaOptions(m_discPath))
-        libvlc_media_add_option(m_media.get(), option.toUtf8().constData());
     libvlc_media_player_set_media(m_player.get(), m_media.get());
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     if (libvlc_media_player_play(m_player.get()) != 0)
