@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop's media controls as playerctl drives them, against the real
-# program on the authored disc: play-pause, next, previous, stop, the position
-# and -F following match what the window shows, and a call the player has
+# program on the authored disc: play-pause, next, previous, the volume, stop,
+# the position and -F following match what the window shows, and a call the player has
 # said it cannot take (CanGoNext false) shows no box. Runs on a display and a
 # session bus of its own (with-private-display.sh under dbus-run-session).
 #   check-playerctl.sh PROGRAM DISC
@@ -85,6 +85,16 @@ position_below 13 || fail "next went past the second chapter's start: $(position
 ctl previous
 wait_for 10 position_below 9.5 || fail "previous did not go back: $(position)"
 
+# The volume: what playerctl sets is what the window's keys go on from, and
+# what they make of it is what playerctl reads.
+volume_is() { awk -v v="$(ctl volume)" -v want="$1" 'BEGIN { d = v - want; exit !(d < 0.005 && d > -0.005) }'; }
+ctl volume 0.5
+wait_for 5 volume_is 0.5 || fail "playerctl's volume 0.5 reads $(ctl volume)"
+xdotool key --window "$window" ctrl+Down
+wait_for 5 volume_is 0.45 || fail "Ctrl+Down in the window after playerctl's 0.5 gave $(ctl volume)"
+ctl volume 0.05+
+wait_for 5 volume_is 0.5 || fail "playerctl's volume 0.05+ after 0.45 gave $(ctl volume)"
+
 ctl play-pause
 wait_for 10 status_is Paused || fail "play-pause did not pause: $(ctl status)"
 held=$(position)
@@ -106,5 +116,5 @@ for seen in "^Playing '/org/lumbrel/Lumbrel/Menu'" "^Playing '/org/lumbrel/Lumbr
   grep -Eq "$seen" "$work/followed" || fail "-F never showed '$seen': $(cat "$work/followed")"
 done
 [[ $(windows) -eq 1 ]] || fail "a box is open at the end"
-echo "check-playerctl: play-pause, next, previous, stop, the position and -F match the window, and no box"
+echo "check-playerctl: play-pause, next, previous, the volume, stop, the position and -F match the window, and no box"
 cat "$work/followed"
