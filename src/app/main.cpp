@@ -54,14 +54,13 @@ bool useXDisplay()
     }
     XCloseDisplay(display);
     const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
-    if (!asked.isEmpty() && !asksForXcb(asked)) {
-        const QByteArray name = XDisplayName(nullptr);
+    if (!asked.isEmpty() && asksForXcb(asked))
+        return true;
+    if (!asked.isEmpty())
         std::fprintf(stderr, "lumbrel: QT_QPA_PLATFORM=%s %s (DISPLAY=%s)\n", asked.constData(),
                      QStringLiteral("では映像を埋め込めないため、X ディスプレイ (xcb) で表示します。").toLocal8Bit().constData(),
-                     name.constData());
-    }
-    if (asked.isEmpty() || !asksForXcb(asked))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+                     XDisplayName(nullptr));
+    qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
 }
 
@@ -80,8 +79,8 @@ int main(int argc, char *argv[])
         return commandLine.exitStatus();
     }
 
-    // Xlib is used from more than one thread of this process (Qt's and the
-    // pointer watcher's) on connections of its own.
+    // Xlib is used by more than one part of this process (Qt, the pointer
+    // watcher, the screensaver), each on a connection of its own.
     XInitThreads();
     if (!useXDisplay())
         return 1;

@@ -23,7 +23,7 @@ public:
 
     // Starts the engine ahead of the first disc, so that Play does not wait
     // for libVLC to load; called once the window is on the screen, since
-    // nothing of it is needed before. The first command starts it too.
+    // nothing of it is needed before. Opening a disc starts it too.
     virtual void prepare() = 0;
 
     void setVideoWindow(quint32 window) { send({.kind = Kind::SetVideoWindow, .window = window}); }
@@ -49,6 +49,6 @@ signals:
     void unavailable();
 
 protected:
-    // Hands a command to the engine, wherever it runs.
+    // Hands a command to the engine.
     virtual void send(const Command &command) = 0;
 };

@@ -47,7 +47,7 @@ void PictureCover::watch(quint32 window)
         m_x->flush();
     }
     m_surface = 0;
-    m_covers[0] = m_covers[1] = 0;
+    std::fill(std::begin(m_covers), std::end(m_covers), 0u);
     m_libvlcWindow = 0;
     m_damage = 0;
     m_covering = false;

@@ -1,11 +1,11 @@
 #include "engine/PictureDraws.h"
 
 #include "engine/DamageConnection.h"
+#include "engine/PlaybackClock.h"
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdlib>
 
 PictureDraws::PictureDraws(QObject *parent) : QObject(parent), m_x(new DamageConnection(this))
@@ -50,8 +50,6 @@ void PictureDraws::readEvents()
         std::free(event);
     }
     m_x->flush();
-    if (drawnNow) {
-        using namespace std::chrono;
-        emit drawn(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    }
+    if (drawnNow)
+        emit drawn(PlaybackClock::wallNow());
 }

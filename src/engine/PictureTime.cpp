@@ -40,12 +40,13 @@ void PictureTime::setWindow(quint32 window)
 
 void PictureTime::schedule()
 {
-    const std::optional<qint64> next = m_clock.nextDue(PlaybackClock::wallNow());
+    const qint64 now = PlaybackClock::wallNow();
+    const std::optional<qint64> next = m_clock.nextDue(now);
     if (!next) {
         m_reportTimer->stop();
         return;
     }
-    const qint64 wait = std::max<qint64>(*next - PlaybackClock::wallNow(), 0);
+    const qint64 wait = std::max<qint64>(*next - now, 0);
     if (!m_reportTimer->isActive() || m_reportTimer->remainingTime() > wait)
         m_reportTimer->start(static_cast<int>(wait));
 }
@@ -62,6 +63,9 @@ void PictureTime::startTitle(const DiscInfo *disc, int title)
     m_titleReported = false;
     const DiscInfo::Title *facts = disc ? disc->title(title) : nullptr;
     const int framesPerSecond = disc ? disc->framesPerSecond(disc->titleSetOf(title)) : 25;
+    // The time codes count the frames of the title playing.
+    if (disc && title >= 1)
+        m_framesPerSecond = framesPerSecond;
     if (facts)
         m_clock.startTitle(facts->lengthMs, facts->chapterStartsMs, framesPerSecond);
     else if (title >= 1)

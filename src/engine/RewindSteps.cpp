@@ -19,9 +19,9 @@ void RewindSteps::start(qint64 fromMs, double speed)
     const int interval = std::clamp(static_cast<int>(std::lround(kStepMs / speed)), kShortestIntervalMs,
                                     kLongestIntervalMs);
     m_stepMs = std::llround(speed * interval);
-    // Each step aims at the middle of a second: libVLC lands on the start of
-    // a video unit near it, before or after, and the second shown is the
-    // one aimed at, or near its edge.
+    // Each step aims at the middle of its span (of a second, from 3x to
+    // 10x): libVLC lands on the start of a video unit near it, before or
+    // after, and the second shown is the one aimed at, or near its edge.
     m_position = (fromMs / m_stepMs) * m_stepMs + m_stepMs / 2;
     // The first step after one interval too: evenly with the rest, and
     // libVLC drops a seek that comes right after it was held and its rate set.

@@ -187,7 +187,6 @@ void VlcEngine::pause()
         stopRewind(true);
         m_state.rate = 1.0;
         m_state.phase = Phase::Paused;
-        m_time->schedule();
         publish();
         return;
     }
@@ -367,10 +366,8 @@ void VlcEngine::handleTitleChanged(int title)
     // title changes, its pictures are still on their way.
     if (disc)
         m_state.wide = disc->isWide(title, m_menus.menusOfTitleSet());
-    if (title >= 1 && disc) {
+    if (title >= 1 && disc)
         m_state.titleSet = disc->titleSetOf(title);
-        m_time->setFramesPerSecond(disc->framesPerSecond(m_state.titleSet));
-    }
     const MenuJumps::Call waiting = m_menus.titleBegan(title, m_state.titleSet);
     updateAudioLanguage();
     chooseSubtitles();
@@ -398,7 +395,7 @@ void VlcEngine::handlePhase(EngineState::Phase phase, qint64 wall)
     const PhaseMachine::Step step = m_phases->reported(phase);
     if (step.ended) {
         stopRewind();
-        m_time->clock().stop();
+        m_time->stopClock();
         m_state.picture = false;
     }
     if (step.failure)

@@ -94,7 +94,12 @@ void FullScreenOverlay::dismiss()
 void FullScreenOverlay::onPointerMoved()
 {
     // Over a menu the pointer is choosing buttons: the overlay stays away.
-    if (!m_session.state().inMenu())
+    if (m_session.state().inMenu())
+        return;
+    // Shown already, it is kept up to date: it only stays longer.
+    if (isVisible())
+        m_hideTimer.start();
+    else
         showForAMoment();
 }
 

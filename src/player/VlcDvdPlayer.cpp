@@ -115,10 +115,7 @@ void VlcDvdPlayer::onPointerPressed(int button)
 
     if (m_fullScreenMode && m_fullScreen && m_fullScreen->isActiveWindow()
         && m_fullScreen->geometry().contains(position)) {
-        const bool doubleClick = m_lastLeftPress.isValid()
-                                 && m_lastLeftPress.elapsed() <= QApplication::doubleClickInterval()
-                                 && (position - m_lastLeftPressPosition).manhattanLength()
-                                        <= QApplication::startDragDistance();
+        const bool doubleClick = isDoubleClick(position);
         m_lastLeftPress.start();
         m_lastLeftPressPosition = position;
         if (doubleClick) {
@@ -135,12 +132,15 @@ void VlcDvdPlayer::onPointerPressed(int button)
     onPressInWindow(position);
 }
 
+bool VlcDvdPlayer::isDoubleClick(QPoint position) const
+{
+    return m_lastLeftPress.isValid() && m_lastLeftPress.elapsed() <= QApplication::doubleClickInterval()
+           && (position - m_lastLeftPressPosition).manhattanLength() <= QApplication::startDragDistance();
+}
+
 void VlcDvdPlayer::onPressInWindow(QPoint position)
 {
-    const bool doubleClick = m_lastLeftPress.isValid()
-                             && m_lastLeftPress.elapsed() <= QApplication::doubleClickInterval()
-                             && (position - m_lastLeftPressPosition).manhattanLength()
-                                    <= QApplication::startDragDistance();
+    const bool doubleClick = isDoubleClick(position);
     m_lastLeftPressPosition = position;
     if (!doubleClick) {
         m_lastLeftPress.start();
@@ -415,20 +415,23 @@ int VlcDvdPlayer::Volume() const
     return m_session.state().volume;
 }
 
-void VlcDvdPlayer::setVolume(int volume)
+void VlcDvdPlayer::showVolumeInFullScreen()
 {
-    m_session.setVolume(volume);
     // Also at either end, where the volume stays as it was.
     if (m_fullScreenMode && m_overlay)
         m_overlay->showVolume();
 }
 
+void VlcDvdPlayer::setVolume(int volume)
+{
+    m_session.setVolume(volume);
+    showVolumeInFullScreen();
+}
+
 void VlcDvdPlayer::ChangeVolume(int steps)
 {
     m_session.changeVolume(steps);
-    // Also at either end, where the volume stays as it was.
-    if (m_fullScreenMode && m_overlay)
-        m_overlay->showVolume();
+    showVolumeInFullScreen();
 }
 
 bool VlcDvdPlayer::Mute() const
@@ -439,9 +442,7 @@ bool VlcDvdPlayer::Mute() const
 void VlcDvdPlayer::setMute(bool mute)
 {
     m_session.setMuted(mute);
-    // Also at either end, where the volume stays as it was.
-    if (m_fullScreenMode && m_overlay)
-        m_overlay->showVolume();
+    showVolumeInFullScreen();
 }
 
 void VlcDvdPlayer::onSessionState()

@@ -76,6 +76,8 @@ private:
     // A left press on the picture in the window: a double click of two asks
     // for full screen, unless the first chose a button of a disc menu.
     void onPressInWindow(QPoint position);
+    // Whether a left press at position makes a double click with the last.
+    [[nodiscard]] bool isDoubleClick(QPoint position) const;
     // Whether the pointer is on the picture: in its holder, with no other
     // window over it.
     [[nodiscard]] bool pointerOnPicture(QPoint position) const;
@@ -84,6 +86,8 @@ private:
     void tellDomain(const EngineState &state);
     // A command has been given: in full screen the overlay tells where the disc is.
     void noteCommand();
+    // The volume was asked for: in full screen the overlay shows it.
+    void showVolumeInFullScreen();
     void placeOverlay();
 
     DiscSession &m_session;

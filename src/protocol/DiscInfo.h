@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-
 // What the disc's navigation data says, read by the engine once when the disc
 // is opened and sent to the window with its state: its titles and chapters and
 // which menus it has.

@@ -52,7 +52,7 @@ public:
     [[nodiscard]] std::optional<QString> refusal(Command command) const;
     [[nodiscard]] bool can(Command command) const { return !refusal(command); }
 
-    // Starts the engine ahead of the first disc; the first command starts it too.
+    // Starts the engine ahead of the first disc; opening a disc starts it too.
     void prepare();
     // The X window the engine draws the picture into.
     void setVideoWindow(quint32 window);
