@@ -22,12 +22,8 @@ out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
 version=7
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-work=$(mktemp -d "$out/.work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/discs/authoring.sh" # font, ff, concat, run_dvdauthor, move_video_ts
+source "$(dirname "${BASH_SOURCE[0]}")/discs/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
+open_work_dir work
 
 chapter_seconds=10
 colours=(0x803030 0x306030 0x303080 0x807020)

@@ -1,9 +1,16 @@
-# What the disc scripts share; sourced, with $work set to the script's
-# scratch folder.
+# What the disc scripts share; sourced.
+#   open_work_dir NAME              $out made and absolute, $work a scratch folder in it, gone at exit
 #   ff ARGS...                      ffmpeg, quiet unless it fails
 #   concat OUT IN...                MPEG program streams one after the other
 #   run_dvdauthor FORMAT XML LOG    dvdauthor on XML; its log on stderr if it fails
 #   move_video_ts FROM TO           FROM/VIDEO_TS becomes TO/VIDEO_TS, anything at TO first removed
+
+open_work_dir() {
+  mkdir -p "$out"
+  out=$(cd "$out" && pwd)
+  work=$(mktemp -d "$out/.$1.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+}
 
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 

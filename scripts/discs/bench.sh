@@ -24,12 +24,9 @@ out=${1:?usage: bench.sh OUTDIR | --colours}
 # Raised whenever what this script makes changes, so old trees are remade.
 version=1
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-work=$(mktemp -d "$out/.work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
+open_work_dir work
 
-source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # font, ff, concat, run_dvdauthor, move_video_ts
 chapter_seconds=10
 # The square: 80 % to 95 % of the frame across and down.
 square="drawbox=x=iw*0.80:y=ih*0.80:w=iw*0.15:h=ih*0.15:color=white:t=fill"

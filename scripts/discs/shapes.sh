@@ -20,12 +20,9 @@
 set -euo pipefail
 
 out=${1:?usage: shapes.sh OUTDIR}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-work=$(mktemp -d "$out/.shapes.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
+open_work_dir shapes
 
-source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # font, ff, concat, run_dvdauthor, move_video_ts
 author() { # author NAME FORMAT: dvdauthor on $work/NAME.xml, into $out/NAME
   local name=$1 format=$2
   run_dvdauthor "$format" "$work/$name.xml" "$work/$name.log"

@@ -23,12 +23,9 @@
 set -euo pipefail
 
 out=${1:?usage: timecode.sh OUTDIR}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-work=$(mktemp -d "$out/.timecode.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
+open_work_dir timecode
 
-source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # font, ff, concat, run_dvdauthor, move_video_ts
 
 rate=25
 chapter_seconds=10
