@@ -123,12 +123,21 @@ QVariantMap MprisService::metadata() const
     QVariantMap data{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QLatin1String(kTrackPrefix) + track))},
     };
-    if (!state.disc->volumeName.isEmpty())
-        data.insert(QStringLiteral("xesam:title"), state.disc->volumeName);
+    data.insert(QStringLiteral("xesam:title"), title());
     const qint64 lengthMs = state.inTitle() ? state.disc->titleLengthMs(state.title) : -1;
     if (lengthMs > 0)
         data.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(lengthMs * 1000));
     return data;
+}
+
+QString MprisService::title() const
+{
+    const EngineState &state = m_session.state();
+    const QString where = state.inTitle()
+                              ? QStringLiteral("タイトル %1 チャプター %2").arg(state.title).arg(std::max(state.chapter, 0) + 1)
+                              : QStringLiteral("メニュー");
+    const QString &disc = state.disc->volumeName;
+    return disc.isEmpty() ? where : disc + QStringLiteral(" — ") + where;
 }
 
 qint64 MprisService::positionMs() const
@@ -167,6 +176,11 @@ bool MprisService::canGoPrevious() const
     return m_session.can(Command::PreviousChapter);
 }
 
+bool MprisService::canPlay() const
+{
+    return !m_session.knowsNoDisc();
+}
+
 bool MprisService::canPause() const
 {
     return m_session.can(Command::Pause);
@@ -189,7 +203,15 @@ void MprisService::setVolume(double volume)
 
 void MprisService::Play()
 {
-    run(Command::Play, &CommandSet::Mnu_File_Play_Click);
+    // Decided when it runs: a media key with no disc anywhere does nothing,
+    // where the window's button would open a box to say so.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_commands && canPlay())
+                m_commands->Mnu_File_Play_Click();
+        },
+        Qt::QueuedConnection);
 }
 
 void MprisService::Pause()
@@ -206,7 +228,7 @@ void MprisService::PlayPause()
             if (m_session.state().phase == Phase::Playing) {
                 if (m_commands && m_session.can(Command::Pause))
                     m_commands->Mnu_File_Pause_Click();
-            } else if (m_commands && m_session.can(Command::Play)) {
+            } else if (m_commands && canPlay()) {
                 m_commands->Mnu_File_Play_Click();
             }
         },
@@ -277,6 +299,7 @@ QVariantMap MprisService::announcedProperties() const
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("CanPlay"), canPlay()},
         {QStringLiteral("Volume"), volume()},
     };
 }
@@ -294,6 +317,8 @@ void MprisService::onStateChanged()
     const EngineState &state = m_session.state();
     m_anchorRate = state.rate;
     m_anchorRuns = state.phase == Phase::Playing;
+    if (!state.rewinding)
+        m_rewindSeeked = false;
     announceChanges();
 }
 
@@ -305,8 +330,13 @@ void MprisService::onTimeReported()
     m_anchorMs = time->shownMs;
     m_reportedSecond = time->shownMs / 1000;
     m_sinceAnchor.start();
-    if (time->jumped)
-        emit Seeked(positionMicroseconds());
+    // Each step back of a rewind is a jump of its own; the first tells that
+    // the position runs back, the one after the rewind where it landed.
+    const bool rewinding = m_session.state().rewinding;
+    if (!time->jumped || (rewinding && m_rewindSeeked))
+        return;
+    m_rewindSeeked = rewinding;
+    emit Seeked(positionMicroseconds());
 }
 
 void MprisService::announceChanges()
