@@ -13,20 +13,20 @@ const QString kDiscs = QStringLiteral(LUMBREL_TEST_DISCS);
 TEST(DiscInfo, TellsThePicturesShapeOfMenusAndTitles)
 {
     QString error;
-    const std::optional<DiscInfo> wide = DiscReader::read(kDiscs + "/wide", &error);
+    const std::optional<DiscFacts> wide = DiscReader::read(kDiscs + "/wide", &error);
     ASSERT_TRUE(wide.has_value()) << error.toStdString();
     EXPECT_TRUE(wide->isWide(1, 0));
     EXPECT_TRUE(wide->isWide(0, 0));
     EXPECT_EQ(wide->framesPerSecond(1), 25);
-    ASSERT_EQ(wide->titles[0].chapterStartsMs.size(), 2);
-    EXPECT_NEAR(wide->titles[0].chapterStartsMs[1], 4000, 200);
+    ASSERT_EQ(wide->chapterStartsMs[0].size(), 2);
+    EXPECT_NEAR(wide->chapterStartsMs[0][1], 4000, 200);
 }
 
 TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
 {
     for (const QString &path : {kDiscs + "/folder", kDiscs + "/folder/VIDEO_TS", kDiscs + "/lumbrel-demo.iso"}) {
         QString error;
-        const std::optional<DiscInfo> info = DiscReader::read(path, &error);
+        const std::optional<DiscFacts> info = DiscReader::read(path, &error);
         ASSERT_TRUE(info.has_value()) << path.toStdString() << ": " << error.toStdString();
         ASSERT_EQ(info->titles.size(), 1);
         EXPECT_EQ(info->chapterCount(1), 4);
@@ -40,9 +40,9 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
         EXPECT_NEAR(info->titleLengthMs(1), 40000, 200) << path.toStdString();
         EXPECT_EQ(info->titleLengthMs(2), -1);
         // Where the chapters begin, for the status line's chapter of a moment.
-        ASSERT_EQ(info->titles[0].chapterStartsMs.size(), 4);
+        ASSERT_EQ(info->chapterStartsMs[0].size(), 4);
         for (int chapter = 0; chapter < 4; ++chapter)
-            EXPECT_NEAR(info->titles[0].chapterStartsMs[chapter], chapter * 10000, 200) << chapter;
+            EXPECT_NEAR(info->chapterStartsMs[0][chapter], chapter * 10000, 200) << chapter;
         EXPECT_FALSE(info->isWide(1, 0));
         EXPECT_FALSE(info->isWide(0, 0));
         EXPECT_EQ(info->titleSets[0].audioLanguages, QStringList{QStringLiteral("ja")});
@@ -55,7 +55,7 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
 TEST(DiscInfo, ReadsTheLanguageOfEachAudioStream)
 {
     QString error;
-    const std::optional<DiscInfo> info = DiscReader::read(kDiscs + "/languages", &error);
+    const std::optional<DiscFacts> info = DiscReader::read(kDiscs + "/languages", &error);
     ASSERT_TRUE(info.has_value()) << error.toStdString();
     EXPECT_EQ(info->audioLanguage(1, 0), QStringLiteral("en"));
     EXPECT_EQ(info->audioLanguage(1, 1), QStringLiteral("ja"));
