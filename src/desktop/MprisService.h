@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/CommandTable.h"
 #include "session/DiscSession.h"
 
 #include <QDBusConnection>
@@ -15,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-class CommandSet;
+class CommandRunner;
 class QWidget;
 
 // The player as the desktop's media controls see it: MPRIS 2 on the session
@@ -60,7 +61,7 @@ public:
 
     // Registered on the bus, or nothing when the bus will not have it.
     [[nodiscard]] static std::unique_ptr<MprisService> create(const QDBusConnection &bus, DiscSession &session,
-                                                              CommandSet &commands, QWidget &window);
+                                                              CommandRunner &commands, QWidget &window);
     ~MprisService() override;
 
     [[nodiscard]] const QString &busName() const { return m_busName; }
@@ -124,11 +125,14 @@ signals:
 
 private:
     using Command = DiscSession::Command;
+    using Id = CommandTable::Id;
 
-    MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window);
+    MprisService(const QDBusConnection &bus, DiscSession &session, CommandRunner &commands, QWidget &window);
     // Runs a command of the window's when it comes to run, unless the player
-    // cannot take it then (nothing at all for none).
-    void run(std::optional<Command> needed, void (CommandSet::*command)());
+    // cannot take it then.
+    void run(Id command);
+    // Whether the controls may run the command now.
+    [[nodiscard]] bool mayRun(Id command) const;
     [[nodiscard]] QVariantMap announcedProperties() const;
     void onStateChanged();
     void onTimeReported();
@@ -137,7 +141,7 @@ private:
 
     QDBusConnection m_bus;
     DiscSession &m_session;
-    QPointer<CommandSet> m_commands;
+    QPointer<CommandRunner> m_commands;
     QWidget &m_window;
     QString m_busName;
     QVariantMap m_announced;

@@ -60,6 +60,9 @@ public:
     void play();
     void pause();
     void stop();
+    // The speed of the bar's fast forward and rewind, and the fastest the
+    // desktop's media controls tell.
+    static constexpr double kTrickPlaySpeed = 3.0;
     void playForwards(double speed);
     void playBackwards(double speed);
     // menuId: DvdMenuId's values (2 the title menu, 3 the root menu).
