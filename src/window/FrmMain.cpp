@@ -230,9 +230,14 @@ void FrmMain::wireHandlers()
             });
     connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
     // The mouse on the picture: a double click is the full-screen command,
-    // the wheel the volume.
+    // the wheel the volume. Esc and a double click in full screen leave it by
+    // the same command, so that its check mark follows every way in and out.
     connect(MSWebDVD1, &DvdPlayer::DblClick, m_commands, [this] {
         if (!MSWebDVD1->FullScreenMode())
+            m_commands->Mnu_File_Fullscreen_Click();
+    });
+    connect(MSWebDVD1, &DvdPlayer::LeaveFullScreenAsked, m_commands, [this] {
+        if (MSWebDVD1->FullScreenMode())
             m_commands->Mnu_File_Fullscreen_Click();
     });
     connect(MSWebDVD1, &DvdPlayer::WheelTurned, m_commands, [this](int notches) {
