@@ -123,12 +123,21 @@ QVariantMap MprisService::metadata() const
     QVariantMap data{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QLatin1String(kTrackPrefix) + track))},
     };
-    if (!state.disc->volumeName.isEmpty())
-        data.insert(QStringLiteral("xesam:title"), state.disc->volumeName);
+    data.insert(QStringLiteral("xesam:title"), title());
     const qint64 lengthMs = state.inTitle() ? state.disc->titleLengthMs(state.title) : -1;
     if (lengthMs > 0)
         data.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(lengthMs * 1000));
     return data;
+}
+
+QString MprisService::title() const
+{
+    const EngineState &state = m_session.state();
+    const QString where = state.inTitle()
+                              ? QStringLiteral("タイトル %1 チャプター %2").arg(state.title).arg(std::max(state.chapter, 0) + 1)
+                              : QStringLiteral("メニュー");
+    const QString &disc = state.disc->volumeName;
+    return disc.isEmpty() ? where : disc + QStringLiteral(" — ") + where;
 }
 
 qint64 MprisService::positionMs() const
@@ -165,6 +174,11 @@ bool MprisService::canGoNext() const
 bool MprisService::canGoPrevious() const
 {
     return mayRun(Id::PreviousChapter);
+}
+
+bool MprisService::canPlay() const
+{
+    return !m_session.knowsNoDisc();
 }
 
 bool MprisService::canPause() const
@@ -254,7 +268,13 @@ void MprisService::OpenUri(const QString &uri)
 bool MprisService::mayRun(Id command) const
 {
     const CommandTable::Entry &entry = CommandTable::entry(command);
-    return entry.mpris && (!entry.asks || m_session.can(*entry.asks));
+    if (!entry.mpris)
+        return false;
+    // A media key with no disc anywhere does nothing, where the window's
+    // button would open a box to say so.
+    if (command == Id::Play)
+        return canPlay();
+    return !entry.asks || m_session.can(*entry.asks);
 }
 
 void MprisService::run(Id command)
@@ -279,6 +299,7 @@ QVariantMap MprisService::announcedProperties() const
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("CanPlay"), canPlay()},
         {QStringLiteral("Volume"), volume()},
     };
 }
@@ -296,6 +317,8 @@ void MprisService::onStateChanged()
     const EngineState &state = m_session.state();
     m_anchorRate = state.rate;
     m_anchorRuns = state.phase == Phase::Playing;
+    if (!state.rewinding)
+        m_rewindSeeked = false;
     announceChanges();
 }
 
@@ -307,8 +330,13 @@ void MprisService::onTimeReported()
     m_anchorMs = time->shownMs;
     m_reportedSecond = time->shownMs / 1000;
     m_sinceAnchor.start();
-    if (time->jumped)
-        emit Seeked(positionMicroseconds());
+    // Each step back of a rewind is a jump of its own; the first tells that
+    // the position runs back, the one after the rewind where it landed.
+    const bool rewinding = m_session.state().rewinding;
+    if (!time->jumped || (rewinding && m_rewindSeeked))
+        return;
+    m_rewindSeeked = rewinding;
+    emit Seeked(positionMicroseconds());
 }
 
 void MprisService::announceChanges()

@@ -49,7 +49,7 @@ class MprisService final : public QObject, protected QDBusContext
     Q_PROPERTY(double MaximumRate READ maximumRate CONSTANT)
     Q_PROPERTY(bool CanGoNext READ canGoNext)
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
-    Q_PROPERTY(bool CanPlay READ canPlay CONSTANT)
+    Q_PROPERTY(bool CanPlay READ canPlay)
     Q_PROPERTY(bool CanPause READ canPause)
     Q_PROPERTY(bool CanSeek READ canSeek CONSTANT)
     Q_PROPERTY(bool CanControl READ canControl CONSTANT)
@@ -95,8 +95,9 @@ public:
     [[nodiscard]] qint64 positionMicroseconds() const;
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;
-    // Play finds the disc by itself, and says so when there is none.
-    [[nodiscard]] bool canPlay() const { return true; }
+    // False where Play is sure to find no disc (none named that exists, no
+    // drive that holds one); the window's own button still says why.
+    [[nodiscard]] bool canPlay() const;
     [[nodiscard]] bool canPause() const;
     [[nodiscard]] bool canSeek() const { return false; }
     [[nodiscard]] bool canControl() const { return true; }
@@ -120,7 +121,9 @@ public slots:
 
 signals:
     // The position has jumped (a chapter, a menu's way into a title, the end
-    // of trick play): where it is now, in microseconds.
+    // of trick play): where it is now, in microseconds. A rewind is told as it
+    // starts and as it ends, not at each of its steps back: the rate tells
+    // the rest.
     void Seeked(qlonglong Position);
 
 private:
@@ -138,6 +141,8 @@ private:
     void onTimeReported();
     void announceChanges();
     [[nodiscard]] qint64 positionMs() const;
+    // The disc's name and where it is: a title and chapter, or its menus.
+    [[nodiscard]] QString title() const;
 
     QDBusConnection m_bus;
     DiscSession &m_session;
@@ -151,4 +156,6 @@ private:
     qint64 m_reportedSecond = 0; // the second of the picture's last report
     double m_anchorRate = 1.0;
     bool m_anchorRuns = false;
+    // Seeked has told the rewind under way.
+    bool m_rewindSeeked = false;
 };
