@@ -2,7 +2,7 @@
 
 #include "engine/DesktopOptions.h"
 #include "engine/DiscChoice.h"
-#include "engine/DiscLocator.h"
+#include "protocol/DiscLocator.h"
 #include "engine/DiscNavigation.h"
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
