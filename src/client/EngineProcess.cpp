@@ -96,6 +96,7 @@ void EngineProcess::start()
         return;
     m_reader = EngineProtocol::FrameReader();
     m_greeted = false;
+    m_disc.reset();
     m_abandoned = false;
     m_process.start(m_program, {});
     write({.kind = Command::Kind::Hello, .engineArguments = m_engineArguments});
@@ -214,11 +215,17 @@ void EngineProcess::handle(const Event &event)
         }
         m_greeted = true;
         break;
-    case Event::Kind::State:
+    case Event::Kind::Disc:
+        m_disc = event.disc ? std::make_shared<const DiscInfo>(*event.disc) : nullptr;
+        break;
+    case Event::Kind::State: {
         m_discOpen = event.state.phase == EngineState::Phase::Opening || event.state.hasDisc();
         watchWhileNeeded();
-        emit stateChanged(event.state);
+        EngineState state = event.state;
+        state.disc = m_disc;
+        emit stateChanged(state);
         break;
+    }
     case Event::Kind::Time:
         emit timeReported(event.time);
         break;

@@ -69,6 +69,8 @@ private:
     int m_volume = EngineState::kFullVolume;
     bool m_muted = false;
     bool m_greeted = false;
+    // The facts of the disc the helper has open, as it told them.
+    std::shared_ptr<const DiscInfo> m_disc;
     bool m_abandoned = false;
     bool m_stopping = false;
     // What the watchdog needs to know: whether a disc is open, and whether a

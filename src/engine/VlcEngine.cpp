@@ -2,7 +2,7 @@
 
 #include "engine/DesktopOptions.h"
 #include "engine/DiscChoice.h"
-#include "engine/DiscLocator.h"
+#include "protocol/DiscLocator.h"
 #include "engine/DiscNavigation.h"
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
@@ -123,6 +123,7 @@ void VlcEngine::open(const QString &requestedPath)
     opened.volume = m_state.volume;
     opened.muted = m_state.muted;
     m_state = opened;
+    m_disc.reset();
     m_state.phase = Phase::Opening;
     publish();
     if (!m_player) {
@@ -136,11 +137,11 @@ void VlcEngine::open(const QString &requestedPath)
     DiscChoice::Choice chosen = DiscChoice::choose(requestedPath, [] { return DiscLocator().candidates(); });
     if (!chosen.info)
         return fail(chosen.failure);
-    const DiscInfo &info = *chosen.info;
+    m_disc = std::make_shared<const DiscFacts>(std::move(*chosen.info));
+    m_state.disc = m_disc;
     // Where the disc starts, as far as its navigation data tells.
-    m_state.wide = info.isWide(m_state.title, 0);
-    m_time->setFramesPerSecond(info.framesPerSecond(info.titles.first().titleSet));
-    m_state.disc = std::make_shared<const DiscInfo>(std::move(*chosen.info));
+    m_state.wide = m_disc->isWide(m_state.title, 0);
+    m_time->setFramesPerSecond(m_disc->framesPerSecond(m_disc->titles.first().titleSet));
     m_discPath = chosen.path;
     startMedia(false);
 }
@@ -356,7 +357,7 @@ void VlcEngine::handleTitleChanged(int title)
 {
     if (stoppedOrIdle())
         return;
-    const DiscInfo *disc = m_state.disc.get();
+    const DiscFacts *disc = m_disc.get();
     const bool chained = disc && DiscNavigation::needsClockRestart(*disc, m_state.title, title);
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
@@ -375,7 +376,7 @@ void VlcEngine::handleTitleChanged(int title)
     updateAudioLanguage();
     chooseSubtitles();
     if (chained)
-        m_trick->restartClock(disc->title(title));
+        m_trick->restartClock(disc->chapterStarts(title));
     carryOut(waiting);
     publish();
 }

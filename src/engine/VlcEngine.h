@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DiscFacts.h"
 #include "engine/DiscTracks.h"
 #include "engine/MenuJumps.h"
 #include "engine/PlaybackClock.h"
@@ -102,6 +103,8 @@ private:
     Vlc::Media m_media;
     quint32 m_window = 0;
     EngineState m_state;
+    // The disc open, with what only the engine reads of it; m_state.disc is the same.
+    std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
     MenuJumps m_menus;
     LibvlcLogReader *m_log = nullptr;

@@ -13,8 +13,8 @@ using Phase = EngineState::Phase;
 
 } // namespace
 
-DiscSession::DiscSession(EngineHost &host, QString discPath, QObject *parent)
-    : QObject(parent), m_host(host), m_discPath(std::move(discPath))
+DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator, QObject *parent)
+    : QObject(parent), m_host(host), m_discPath(std::move(discPath)), m_locator(std::move(locator))
 {
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
@@ -27,6 +27,13 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, QObject *parent)
 DiscSession::~DiscSession()
 {
     disconnect(&m_host, nullptr, this, nullptr);
+}
+
+bool DiscSession::knowsNoDisc() const
+{
+    if (m_state.hasDisc() || m_state.phase == Phase::Opening)
+        return false;
+    return m_locator.knowsNoDisc(m_discPath);
 }
 
 std::optional<QString> DiscSession::refusal(Command command) const

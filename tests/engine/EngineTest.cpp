@@ -440,11 +440,11 @@ TEST(Engine, FullScreenShowsThePictureAloneAndEscLeavesIt)
     XCloseDisplay(display);
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
 
-    // Esc: the picture goes back into the window; the check mark stays on.
+    // Esc: the picture goes back into the window, by the full-screen command.
     QTest::keyClick(fullScreen, Qt::Key_Escape);
     EXPECT_FALSE(fixture.player->FullScreenMode());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen->isVisible(); }, kStepTimeoutMs));
-    EXPECT_TRUE(item->isChecked());
+    EXPECT_FALSE(item->isChecked());
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }

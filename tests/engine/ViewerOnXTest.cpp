@@ -163,10 +163,11 @@ TEST(ViewerOnX, ADoubleClickOnThePictureEntersFullScreenAndLeavesItButNotOnAMenu
     EXPECT_TRUE(fixture.fullScreenItem()->isChecked());
     QWidget *fullScreen = fixture.player->fullScreenWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
-    // A double click there leaves it; the check mark stays, as it does for Esc.
+    // A double click there leaves it by the same command, as Esc does: the check mark goes.
     ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(kMenuBackgroundX, kMenuBackgroundY)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen->isVisible(); }, kStepTimeoutMs));
+    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
     EXPECT_TRUE(fixture.state().inMenu());
 
@@ -177,14 +178,14 @@ TEST(ViewerOnX, ADoubleClickOnThePictureEntersFullScreenAndLeavesItButNotOnAMenu
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= 1; }, kStepTimeoutMs));
     EXPECT_FALSE(fixture.player->FullScreenMode());
 
-    // On a title's picture: full screen at once, and back. The check mark,
-    // on since the first time, follows the command.
+    // On a title's picture: full screen at once, and back, the check mark with it.
     ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
-    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
+    EXPECT_TRUE(fixture.fullScreenItem()->isChecked());
     ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
     ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 

@@ -186,6 +186,50 @@ TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItW
     }
 }
 
+// printf's escapes for the bytes, so that a fake helper says them.
+QString escaped(const QByteArray &bytes)
+{
+    QString text;
+    for (const char byte : bytes)
+        text += QStringLiteral("\\%1").arg(static_cast<uchar>(byte), 3, 8, QLatin1Char('0'));
+    return text;
+}
+
+TEST(EngineProcess, EachStateCarriesTheFactsOfTheDiscToldLast)
+{
+    using EngineProtocol::Event;
+    DiscInfo facts;
+    facts.titles = {{3, 1, 60000}};
+    facts.titleSets = {{true, 25, {QStringLiteral("ja")}}};
+    facts.volumeName = QStringLiteral("TOLD_ONCE");
+    EngineState playing;
+    playing.phase = EngineState::Phase::Playing;
+    playing.title = 1;
+    EngineState paused = playing;
+    paused.phase = EngineState::Phase::Paused;
+    EngineState stopped;
+    stopped.phase = EngineState::Phase::Stopped;
+    const QByteArray says = EngineProtocol::encode(Event{.kind = Event::Kind::Hello})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::Disc, .disc = facts})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = playing})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = paused})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::Disc})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = stopped});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EngineProcess engine(fakeHelper(dir, QStringLiteral("disc-once"), escaped(says)), {});
+    QSignalSpy states(&engine, &EngineHost::stateChanged);
+    engine.open(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 3; }, 5000));
+    const EngineState first = states[0].at(0).value<EngineState>();
+    const EngineState second = states[1].at(0).value<EngineState>();
+    ASSERT_TRUE(first.disc);
+    EXPECT_TRUE(*first.disc == facts);
+    EXPECT_EQ(second.phase, EngineState::Phase::Paused);
+    EXPECT_EQ(second.disc, first.disc);
+    EXPECT_FALSE(states[2].at(0).value<EngineState>().disc);
+}
+
 TEST(EngineProcess, PingsTheHelperOnlyWhileADiscIsOpenOrACommandIsUnconfirmed)
 {
     // A helper that greets, answers each ping with a pong, says a disc plays
