@@ -66,8 +66,7 @@ private:
     QElapsedTimer m_lastHeard;
     quint32 m_window = 0;
     // The sound last asked for, which a helper started again is told.
-    int m_volume = EngineState::kFullVolume;
-    bool m_muted = false;
+    std::optional<Command> m_sound;
     bool m_greeted = false;
     // The facts of the disc the helper has open, as it told them.
     std::shared_ptr<const DiscInfo> m_disc;

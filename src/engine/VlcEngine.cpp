@@ -122,6 +122,7 @@ void VlcEngine::open(const QString &requestedPath)
     EngineState opened;
     opened.volume = m_state.volume;
     opened.muted = m_state.muted;
+    opened.soundRequest = m_state.soundRequest;
     m_state = opened;
     m_disc.reset();
     m_state.phase = Phase::Opening;
@@ -306,14 +307,17 @@ void VlcEngine::navigate(MenuNavigation direction)
     libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
 }
 
-void VlcEngine::setVolume(int volume, bool muted)
+void VlcEngine::setVolume(int volume, bool muted, quint32 request)
 {
     const int bounded = std::clamp(volume, 0, EngineState::kFullVolume);
-    if (bounded == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = bounded;
-    m_state.muted = muted;
-    applyVolume();
+    // Told even when the sound stays as it was: the window waits for its
+    // request's number.
+    m_state.soundRequest = request;
+    if (bounded != m_state.volume || muted != m_state.muted) {
+        m_state.volume = bounded;
+        m_state.muted = muted;
+        applyVolume();
+    }
     publish();
 }
 

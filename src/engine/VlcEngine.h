@@ -57,8 +57,9 @@ public:
     void showTitleMenu();
     void navigate(MenuNavigation direction);
     // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
-    // every disc from now on.
-    void setVolume(int volume, bool muted);
+    // every disc from now on; request: the window's number for the change,
+    // told back in the state.
+    void setVolume(int volume, bool muted, quint32 request);
 
 signals:
     void stateChanged(const EngineState &state);

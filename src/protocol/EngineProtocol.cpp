@@ -241,6 +241,7 @@ void visitState(Io &io, State &state)
     io.flag(state.picture);
     io.integer(state.volume, 0, EngineState::kFullVolume, "volume");
     io.flag(state.muted);
+    io.word(state.soundRequest);
 }
 
 template <typename Io, typename Time>
@@ -288,6 +289,7 @@ void visitCommand(Io &io, Message &command)
     case Kind::SetVolume:
         io.integer(command.volume, 0, EngineState::kFullVolume, "volume");
         io.flag(command.muted);
+        io.word(command.soundRequest);
         return;
     case Kind::Resume:
     case Kind::Pause:

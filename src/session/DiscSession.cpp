@@ -242,8 +242,8 @@ void DiscSession::askSound(int volume, bool muted)
         return;
     m_state.volume = volume;
     m_state.muted = muted;
-    m_soundAsked = Sound{volume, muted};
-    m_host.setVolume(volume, muted);
+    m_state.soundRequest = ++m_soundRequest;
+    m_host.setVolume(volume, muted, m_soundRequest);
     emit stateChanged();
     emit volumeChanged();
 }
@@ -260,13 +260,13 @@ void DiscSession::onEngineState(const EngineState &state)
     if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
         m_chapterAsked.reset();
     EngineState next = state;
-    if (m_soundAsked) {
-        if (state.volume == m_soundAsked->volume && state.muted == m_soundAsked->muted) {
-            m_soundAsked.reset();
-        } else {
-            next.volume = m_state.volume;
-            next.muted = m_state.muted;
-        }
+    // The sound of a state that answers an earlier request than the last is
+    // not the sound any more, whatever it is: the same volume may have been
+    // asked before. Once the last is carried out the engine's word holds.
+    if (state.soundRequest < m_soundRequest) {
+        next.volume = m_state.volume;
+        next.muted = m_state.muted;
+        next.soundRequest = m_state.soundRequest;
     }
     const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
     m_state = next;

@@ -127,11 +127,8 @@ private:
     std::optional<EngineProtocol::TimeReport> m_lastTime;
     std::optional<int> m_chapterAsked;
     QElapsedTimer m_chapterAskedClock;
-    // The sound last asked of the engine, until a state of its shows it:
-    // states the engine sent before it had the command still carry the old.
-    struct Sound {
-        int volume;
-        bool muted;
-    };
-    std::optional<Sound> m_soundAsked;
+    // The number of the sound last asked of the engine: a state that has not
+    // carried it out yet (the engine sent it before it had the request, or
+    // between two) still carries an older sound, which is not taken.
+    quint32 m_soundRequest = 0;
 };

@@ -152,7 +152,7 @@ TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItW
     // What a new helper must hear, in this order, when the volume was set
     // while none ran: the greeting, the sound, the disc.
     const QByteArray expected = EngineProtocol::encode(Command{.kind = Command::Kind::Hello})
-                                + EngineProtocol::encode(Command{.kind = Command::Kind::SetVolume, .volume = 40, .muted = true})
+                                + EngineProtocol::encode(Command{.kind = Command::Kind::SetVolume, .volume = 40, .muted = true, .soundRequest = 7})
                                 + EngineProtocol::encode(Command{.kind = Command::Kind::Open});
     const QString heard = dir.filePath(QStringLiteral("heard"));
     const QString hello = QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\000\\%1").arg(EngineProtocol::kVersion, 3, 8, QLatin1Char('0'));
@@ -170,7 +170,7 @@ TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItW
     EngineProcess engine(path, {});
     QSignalSpy failures(&engine, &EngineHost::failed);
     QSignalSpy states(&engine, &EngineHost::stateChanged);
-    engine.setVolume(40, true);
+    engine.setVolume(40, true, 7);
     for (int helper = 1; helper <= 2; ++helper) {
         engine.open(QString());
         ASSERT_TRUE(failures.wait(5000)) << helper;
@@ -182,6 +182,7 @@ TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItW
         EXPECT_EQ(stopped.phase, EngineState::Phase::Stopped) << helper;
         EXPECT_EQ(stopped.volume, 40) << helper;
         EXPECT_TRUE(stopped.muted) << helper;
+        EXPECT_EQ(stopped.soundRequest, 7u) << helper;
         QFile::remove(heard);
     }
 }
