@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a Lumbrel program's command line with no display at all: --help and
 # --version print on standard output and succeed, a wrong command line prints
-# the reason and the usage on standard error and ends with status 2, and a
-# right one says that there is no X display, naming it, and ends with 1.
+# the reason and a line pointing to --help on standard error and ends with
+# status 2, and a right one says that there is no X display, naming it, and
+# ends with 1.
 #   check-command-line.sh PROGRAM
 set -uo pipefail
 program=$1
@@ -32,8 +33,10 @@ for wrong in "--no-such-option" "-odd-name" "one.iso two.iso"; do
   # shellcheck disable=SC2086 # the two discs are two words
   run 2 $wrong
   [[ ! -s "$work/out" ]] || fail "'$wrong' wrote to standard output"
-  grep -q '^lumbrel: ' "$work/err" || fail "'$wrong' gave no reason"
-  grep -q '^Usage: lumbrel ' "$work/err" || fail "'$wrong' printed no usage on standard error"
+  grep -q '^lumbrel: ' <(head -1 "$work/err") || fail "'$wrong' gave no reason: $(cat "$work/err")"
+  [[ $(sed -n 2p "$work/err") == "Try 'lumbrel --help' for more information." ]] ||
+    fail "'$wrong' did not point to --help: $(cat "$work/err")"
+  [[ $(wc -l <"$work/err") -eq 2 ]] || fail "'$wrong' wrote more than two lines: $(cat "$work/err")"
 done
 no_display='X ディスプレイに接続できません。'
 run 1

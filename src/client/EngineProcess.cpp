@@ -96,13 +96,14 @@ void EngineProcess::start()
         return;
     m_reader = EngineProtocol::FrameReader();
     m_greeted = false;
+    m_disc.reset();
     m_abandoned = false;
     m_process.start(m_program, {});
     write({.kind = Command::Kind::Hello, .engineArguments = m_engineArguments});
     if (m_window != 0)
         write({.kind = Command::Kind::SetVideoWindow, .window = m_window});
-    if (m_volume != EngineState::kFullVolume || m_muted)
-        write({.kind = Command::Kind::SetVolume, .volume = m_volume, .muted = m_muted});
+    if (m_sound)
+        write(*m_sound);
     m_lastHeard.start();
     m_discOpen = false;
     m_commandUnconfirmed = true;
@@ -153,10 +154,8 @@ void EngineProcess::send(const Command &command)
     // told the window it draws into.
     if (command.kind == Command::Kind::SetVideoWindow)
         m_window = command.window;
-    if (command.kind == Command::Kind::SetVolume) {
-        m_volume = command.volume;
-        m_muted = command.muted;
-    }
+    if (command.kind == Command::Kind::SetVolume)
+        m_sound = command;
     // A refused helper is still on its way out: the next one gets the disc.
     if (m_abandoned && m_process.state() != QProcess::NotRunning) {
         if (command.kind == Command::Kind::Open || !m_waiting.isEmpty())
@@ -214,11 +213,17 @@ void EngineProcess::handle(const Event &event)
         }
         m_greeted = true;
         break;
-    case Event::Kind::State:
+    case Event::Kind::Disc:
+        m_disc = event.disc ? std::make_shared<const DiscInfo>(*event.disc) : nullptr;
+        break;
+    case Event::Kind::State: {
         m_discOpen = event.state.phase == EngineState::Phase::Opening || event.state.hasDisc();
         watchWhileNeeded();
-        emit stateChanged(event.state);
+        EngineState state = event.state;
+        state.disc = m_disc;
+        emit stateChanged(state);
         break;
+    }
     case Event::Kind::Time:
         emit timeReported(event.time);
         break;
@@ -257,8 +262,11 @@ EngineState EngineProcess::stoppedState() const
     EngineState stopped;
     stopped.phase = EngineState::Phase::Stopped;
     // The sound stays as it was: the next helper is told it.
-    stopped.volume = m_volume;
-    stopped.muted = m_muted;
+    if (m_sound) {
+        stopped.volume = m_sound->volume;
+        stopped.muted = m_sound->muted;
+        stopped.soundRequest = m_sound->soundRequest;
+    }
     return stopped;
 }
 

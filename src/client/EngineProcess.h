@@ -66,9 +66,10 @@ private:
     QElapsedTimer m_lastHeard;
     quint32 m_window = 0;
     // The sound last asked for, which a helper started again is told.
-    int m_volume = EngineState::kFullVolume;
-    bool m_muted = false;
+    std::optional<Command> m_sound;
     bool m_greeted = false;
+    // The facts of the disc the helper has open, as it told them.
+    std::shared_ptr<const DiscInfo> m_disc;
     bool m_abandoned = false;
     bool m_stopping = false;
     // What the watchdog needs to know: whether a disc is open, and whether a

@@ -1,6 +1,6 @@
 #include "desktop/MprisService.h"
 
-#include "window/CommandSet.h"
+#include "session/CommandRunner.h"
 
 // Generated from the interface files.
 #include "MprisPlayerAdaptor.h"
@@ -25,7 +25,7 @@ constexpr char kTrackPrefix[] = "/org/lumbrel/Lumbrel/";
 } // namespace
 
 std::unique_ptr<MprisService> MprisService::create(const QDBusConnection &bus, DiscSession &session,
-                                                   CommandSet &commands, QWidget &window)
+                                                   CommandRunner &commands, QWidget &window)
 {
     if (!bus.isConnected())
         return nullptr;
@@ -51,7 +51,7 @@ std::unique_ptr<MprisService> MprisService::create(const QDBusConnection &bus, D
     return service;
 }
 
-MprisService::MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window)
+MprisService::MprisService(const QDBusConnection &bus, DiscSession &session, CommandRunner &commands, QWidget &window)
     : m_bus(bus), m_session(session), m_commands(&commands), m_window(window)
 {
     // Owned by this object, as Qt's adaptors are.
@@ -105,12 +105,12 @@ double MprisService::minimumRate() const
 {
     // The interface's rate is a multiplier of the playing time, and allows
     // one below 0: the title running back, as rewinding plays it.
-    return -CommandSet::kSpeed;
+    return -DiscSession::kTrickPlaySpeed;
 }
 
 double MprisService::maximumRate() const
 {
-    return CommandSet::kSpeed;
+    return DiscSession::kTrickPlaySpeed;
 }
 
 QVariantMap MprisService::metadata() const
@@ -123,12 +123,21 @@ QVariantMap MprisService::metadata() const
     QVariantMap data{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QLatin1String(kTrackPrefix) + track))},
     };
-    if (!state.disc->volumeName.isEmpty())
-        data.insert(QStringLiteral("xesam:title"), state.disc->volumeName);
+    data.insert(QStringLiteral("xesam:title"), title());
     const qint64 lengthMs = state.inTitle() ? state.disc->titleLengthMs(state.title) : -1;
     if (lengthMs > 0)
         data.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(lengthMs * 1000));
     return data;
+}
+
+QString MprisService::title() const
+{
+    const EngineState &state = m_session.state();
+    const QString where = state.inTitle()
+                              ? QStringLiteral("タイトル %1 チャプター %2").arg(state.title).arg(std::max(state.chapter, 0) + 1)
+                              : QStringLiteral("メニュー");
+    const QString &disc = state.disc->volumeName;
+    return disc.isEmpty() ? where : disc + QStringLiteral(" — ") + where;
 }
 
 qint64 MprisService::positionMs() const
@@ -159,17 +168,22 @@ qint64 MprisService::positionMicroseconds() const
 
 bool MprisService::canGoNext() const
 {
-    return m_session.can(Command::NextChapter);
+    return mayRun(Id::NextChapter);
 }
 
 bool MprisService::canGoPrevious() const
 {
-    return m_session.can(Command::PreviousChapter);
+    return mayRun(Id::PreviousChapter);
+}
+
+bool MprisService::canPlay() const
+{
+    return !m_session.knowsNoDisc();
 }
 
 bool MprisService::canPause() const
 {
-    return m_session.can(Command::Pause);
+    return mayRun(Id::Pause);
 }
 
 double MprisService::volume() const
@@ -189,12 +203,12 @@ void MprisService::setVolume(double volume)
 
 void MprisService::Play()
 {
-    run(Command::Play, &CommandSet::Mnu_File_Play_Click);
+    run(Id::Play);
 }
 
 void MprisService::Pause()
 {
-    run(Command::Pause, &CommandSet::Mnu_File_Pause_Click);
+    run(Id::Pause);
 }
 
 void MprisService::PlayPause()
@@ -203,34 +217,31 @@ void MprisService::PlayPause()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_session.state().phase == Phase::Playing) {
-                if (m_commands && m_session.can(Command::Pause))
-                    m_commands->Mnu_File_Pause_Click();
-            } else if (m_commands && m_session.can(Command::Play)) {
-                m_commands->Mnu_File_Play_Click();
-            }
+            const Id command = m_session.state().phase == Phase::Playing ? Id::Pause : Id::Play;
+            if (m_commands && mayRun(command))
+                m_commands->run(command);
         },
         Qt::QueuedConnection);
 }
 
 void MprisService::Stop()
 {
-    run(Command::Stop, &CommandSet::Mnu_File_Stop_Click);
+    run(Id::Stop);
 }
 
 void MprisService::Next()
 {
-    run(Command::NextChapter, &CommandSet::Mnu_File_Next_Chapter_Click);
+    run(Id::NextChapter);
 }
 
 void MprisService::Previous()
 {
-    run(Command::PreviousChapter, &CommandSet::Mnu_File_Prev_Chapter_Click);
+    run(Id::PreviousChapter);
 }
 
 void MprisService::Quit()
 {
-    run(std::nullopt, &CommandSet::Mnu_File_Exit_Click);
+    run(Id::Exit);
 }
 
 void MprisService::Raise()
@@ -254,16 +265,27 @@ void MprisService::OpenUri(const QString &uri)
         sendErrorReply(QDBusError::NotSupported, QStringLiteral("Lumbrel opens no address: ") + uri);
 }
 
-void MprisService::run(std::optional<Command> needed, void (CommandSet::*command)())
+bool MprisService::mayRun(Id command) const
+{
+    const CommandTable::Entry &entry = CommandTable::entry(command);
+    if (!entry.mpris)
+        return false;
+    // A media key with no disc anywhere does nothing, where the window's
+    // button would open a box to say so.
+    if (command == Id::Play)
+        return canPlay();
+    return !entry.asks || m_session.can(*entry.asks);
+}
+
+void MprisService::run(Id command)
 {
     // Queued, so that the caller has its answer at once, even while a box the
     // command shows is open; the command set, not this, sees it through.
     QMetaObject::invokeMethod(
         this,
-        [this, needed, command] {
-            if (!m_commands || (needed && !m_session.can(*needed)))
-                return;
-            (m_commands.data()->*command)();
+        [this, command] {
+            if (m_commands && mayRun(command))
+                m_commands->run(command);
         },
         Qt::QueuedConnection);
 }
@@ -277,6 +299,7 @@ QVariantMap MprisService::announcedProperties() const
         {QStringLiteral("CanGoNext"), canGoNext()},
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("CanPlay"), canPlay()},
         {QStringLiteral("Volume"), volume()},
     };
 }
@@ -294,6 +317,8 @@ void MprisService::onStateChanged()
     const EngineState &state = m_session.state();
     m_anchorRate = state.rate;
     m_anchorRuns = state.phase == Phase::Playing;
+    if (!state.rewinding)
+        m_rewindSeeked = false;
     announceChanges();
 }
 
@@ -305,8 +330,13 @@ void MprisService::onTimeReported()
     m_anchorMs = time->shownMs;
     m_reportedSecond = time->shownMs / 1000;
     m_sinceAnchor.start();
-    if (time->jumped)
-        emit Seeked(positionMicroseconds());
+    // Each step back of a rewind is a jump of its own; the first tells that
+    // the position runs back, the one after the rewind where it landed.
+    const bool rewinding = m_session.state().rewinding;
+    if (!time->jumped || (rewinding && m_rewindSeeked))
+        return;
+    m_rewindSeeked = rewinding;
+    emit Seeked(positionMicroseconds());
 }
 
 void MprisService::announceChanges()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/CommandTable.h"
 #include "session/DiscSession.h"
 
 #include <QDBusConnection>
@@ -15,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-class CommandSet;
+class CommandRunner;
 class QWidget;
 
 // The player as the desktop's media controls see it: MPRIS 2 on the session
@@ -48,7 +49,7 @@ class MprisService final : public QObject, protected QDBusContext
     Q_PROPERTY(double MaximumRate READ maximumRate CONSTANT)
     Q_PROPERTY(bool CanGoNext READ canGoNext)
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
-    Q_PROPERTY(bool CanPlay READ canPlay CONSTANT)
+    Q_PROPERTY(bool CanPlay READ canPlay)
     Q_PROPERTY(bool CanPause READ canPause)
     Q_PROPERTY(bool CanSeek READ canSeek CONSTANT)
     Q_PROPERTY(bool CanControl READ canControl CONSTANT)
@@ -60,7 +61,7 @@ public:
 
     // Registered on the bus, or nothing when the bus will not have it.
     [[nodiscard]] static std::unique_ptr<MprisService> create(const QDBusConnection &bus, DiscSession &session,
-                                                              CommandSet &commands, QWidget &window);
+                                                              CommandRunner &commands, QWidget &window);
     ~MprisService() override;
 
     [[nodiscard]] const QString &busName() const { return m_busName; }
@@ -94,8 +95,9 @@ public:
     [[nodiscard]] qint64 positionMicroseconds() const;
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;
-    // Play finds the disc by itself, and says so when there is none.
-    [[nodiscard]] bool canPlay() const { return true; }
+    // False where Play is sure to find no disc (none named that exists, no
+    // drive that holds one); the window's own button still says why.
+    [[nodiscard]] bool canPlay() const;
     [[nodiscard]] bool canPause() const;
     [[nodiscard]] bool canSeek() const { return false; }
     [[nodiscard]] bool canControl() const { return true; }
@@ -119,25 +121,32 @@ public slots:
 
 signals:
     // The position has jumped (a chapter, a menu's way into a title, the end
-    // of trick play): where it is now, in microseconds.
+    // of trick play): where it is now, in microseconds. A rewind is told as it
+    // starts and as it ends, not at each of its steps back: the rate tells
+    // the rest.
     void Seeked(qlonglong Position);
 
 private:
     using Command = DiscSession::Command;
+    using Id = CommandTable::Id;
 
-    MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window);
+    MprisService(const QDBusConnection &bus, DiscSession &session, CommandRunner &commands, QWidget &window);
     // Runs a command of the window's when it comes to run, unless the player
-    // cannot take it then (nothing at all for none).
-    void run(std::optional<Command> needed, void (CommandSet::*command)());
+    // cannot take it then.
+    void run(Id command);
+    // Whether the controls may run the command now.
+    [[nodiscard]] bool mayRun(Id command) const;
     [[nodiscard]] QVariantMap announcedProperties() const;
     void onStateChanged();
     void onTimeReported();
     void announceChanges();
     [[nodiscard]] qint64 positionMs() const;
+    // The disc's name and where it is: a title and chapter, or its menus.
+    [[nodiscard]] QString title() const;
 
     QDBusConnection m_bus;
     DiscSession &m_session;
-    QPointer<CommandSet> m_commands;
+    QPointer<CommandRunner> m_commands;
     QWidget &m_window;
     QString m_busName;
     QVariantMap m_announced;
@@ -147,4 +156,6 @@ private:
     qint64 m_reportedSecond = 0; // the second of the picture's last report
     double m_anchorRate = 1.0;
     bool m_anchorRuns = false;
+    // Seeked has told the rewind under way.
+    bool m_rewindSeeked = false;
 };

@@ -25,7 +25,7 @@ Choice choose(const QString &requestedPath, const std::function<QStringList()> &
     QString firstError;
     for (const QString &candidate : std::as_const(candidates)) {
         QString error;
-        std::optional<DiscInfo> info = DiscReader::read(candidate, &error);
+        std::optional<DiscFacts> info = DiscReader::read(candidate, &error);
         if (!info) {
             if (firstError.isEmpty())
                 firstError = error;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/DiscInfo.h"
+#include "engine/DiscFacts.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,7 @@ namespace DiscChoice {
 
 struct Choice {
     QString path;                // the disc chosen
-    std::optional<DiscInfo> info; // its facts; none where no disc plays
+    std::optional<DiscFacts> info; // its facts; none where no disc plays
     QString failure;             // then why not
 };
 

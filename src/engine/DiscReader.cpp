@@ -169,49 +169,49 @@ bool isOtherAngle(const cell_playback_t &cell)
 // Where each chapter of a title begins, from the title set's chapter table
 // and program chains; nothing when the chapters do not lie in one chain or
 // the tables do not hold together.
-void readChapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet, DiscInfo::Title &title)
+QList<qint64> chapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet)
 {
     const vts_ptt_srpt_t *chapters = setInfo->vts_ptt_srpt;
     const pgcit_t *chains = setInfo->vts_pgcit;
     if (!chapters || !chains || !chapters->title || !chains->pgci_srp || titleNumberInSet < 1
         || titleNumberInSet > chapters->nr_of_srpts)
-        return;
+        return {};
     const ttu_t &unit = chapters->title[titleNumberInSet - 1];
     if (!unit.ptt || unit.nr_of_ptts < 1)
-        return;
+        return {};
     const int chain = unit.ptt[0].pgcn;
     if (chain < 1 || chain > chains->nr_of_pgci_srp || !chains->pgci_srp[chain - 1].pgc)
-        return;
+        return {};
     const pgc_t *pgc = chains->pgci_srp[chain - 1].pgc;
     if (!pgc->program_map || !pgc->cell_playback)
-        return;
+        return {};
     QList<qint64> starts;
     for (int chapter = 0; chapter < unit.nr_of_ptts; ++chapter) {
         const int program = unit.ptt[chapter].pgn;
         if (unit.ptt[chapter].pgcn != chain || program < 1 || program > pgc->nr_of_programs)
-            return;
+            return {};
         const int firstCell = pgc->program_map[program - 1];
         if (firstCell < 1 || firstCell > pgc->nr_of_cells)
-            return;
+            return {};
         qint64 start = 0;
         for (int cell = 0; cell < firstCell - 1; ++cell) {
             if (!isOtherAngle(pgc->cell_playback[cell]))
                 start += playingTimeMs(pgc->cell_playback[cell].playback_time);
         }
         if (!starts.isEmpty() && start < starts.last())
-            return;
+            return {};
         starts.append(start);
     }
-    title.chapterStartsMs = starts;
+    return starts;
 }
 
 } // namespace
 
-std::optional<DiscInfo> DiscReader::read(const QString &path, QString *error)
+std::optional<DiscFacts> DiscReader::read(const QString &path, QString *error)
 {
     ReaderLog log;
     const dvd_logger_cb logger = {&logReaderMessage};
-    const auto fail = [&](const QString &what) -> std::optional<DiscInfo> {
+    const auto fail = [&](const QString &what) -> std::optional<DiscFacts> {
         if (error) {
             *error = what;
             const QString detail = log.errors.isEmpty() ? QString() : FailureText::detailForUser(log.errors.last());
@@ -228,12 +228,13 @@ std::optional<DiscInfo> DiscReader::read(const QString &path, QString *error)
     if (!manager || !manager->tt_srpt || !manager->vmgi_mat)
         return fail(QStringLiteral("ナビゲーション情報 VIDEO_TS.IFO が壊れています"));
 
-    DiscInfo info;
+    DiscFacts info;
     info.hasTitleMenu = hasMenuOfType(manager->pgci_ut, kMenuTypeTitle);
     info.titleMenuWide = manager->vmgi_mat->vmgm_video_attr.display_aspect_ratio == kWideAspect;
     const tt_srpt_t *table = manager->tt_srpt;
     for (int index = 0; index < table->nr_of_srpts; ++index)
         info.titles.append({table->title[index].nr_of_ptts, table->title[index].title_set_nr, -1});
+    info.chapterStartsMs.resize(info.titles.size());
     if (info.titles.isEmpty())
         return fail(QStringLiteral("再生できるタイトルがありません"));
 
@@ -262,7 +263,7 @@ std::optional<DiscInfo> DiscReader::read(const QString &path, QString *error)
         for (int index = 0; index < table->nr_of_srpts; ++index) {
             if (table->title[index].title_set_nr == set) {
                 info.titles[index].lengthMs = titleLengthInSetMs(setInfo.get(), table->title[index].vts_ttn);
-                readChapterTimes(setInfo.get(), table->title[index].vts_ttn, info.titles[index]);
+                info.chapterStartsMs[index] = chapterTimes(setInfo.get(), table->title[index].vts_ttn);
             }
         }
     }

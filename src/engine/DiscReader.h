@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/DiscInfo.h"
+#include "engine/DiscFacts.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ class DiscReader
 public:
     // Reads the disc at a path (a drive, an image or a folder). On failure,
     // error holds what the reader said about it.
-    [[nodiscard]] static std::optional<DiscInfo> read(const QString &path, QString *error);
+    [[nodiscard]] static std::optional<DiscFacts> read(const QString &path, QString *error);
 
     // Whether a 2048-byte sector of a video object carries scrambled data.
     [[nodiscard]] static bool sectorIsScrambled(const unsigned char *sector);

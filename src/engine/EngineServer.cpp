@@ -103,8 +103,7 @@ void EngineServer::greet(const Command &hello)
     }
     m_greeted = true;
     m_engine = std::make_unique<VlcEngine>(hello.engineArguments);
-    connect(m_engine.get(), &VlcEngine::stateChanged, this,
-            [this](const EngineState &state) { write({.kind = Event::Kind::State, .state = state}); });
+    connect(m_engine.get(), &VlcEngine::stateChanged, this, &EngineServer::writeState);
     // The engine tells everything on this thread, libVLC's events having been
     // handed over to it: the window learns them in the order they happened.
     connect(m_engine.get(), &VlcEngine::timeReported, this,
@@ -115,6 +114,16 @@ void EngineServer::greet(const Command &hello)
             [this](EngineProtocol::Refusal refusal) { write({.kind = Event::Kind::Refused, .refusal = refusal}); });
     connect(m_engine.get(), &VlcEngine::unavailable, this, [this] { write({.kind = Event::Kind::Unavailable}); });
     m_engine->initialise();
+}
+
+void EngineServer::writeState(const EngineState &state)
+{
+    // The disc's facts go once a disc, ahead of the first state that plays it.
+    if (state.disc != m_discTold) {
+        m_discTold = state.disc;
+        write({.kind = Event::Kind::Disc, .disc = state.disc ? std::optional<DiscInfo>(*state.disc) : std::nullopt});
+    }
+    write({.kind = Event::Kind::State, .state = state});
 }
 
 void EngineServer::write(const Event &event)

@@ -32,6 +32,7 @@ private:
     void readCommands();
     void dispatch(const EngineProtocol::Command &command);
     void greet(const EngineProtocol::Command &hello);
+    void writeState(const EngineState &state);
     void write(const EngineProtocol::Event &event);
     void refuse(const QString &why);
     void finish(int exitCode);
@@ -42,6 +43,8 @@ private:
     QTimer *m_trimTimer = nullptr;
     EngineProtocol::FrameReader m_reader;
     std::unique_ptr<VlcEngine> m_engine;
+    // The disc whose facts the window was told last.
+    std::shared_ptr<const DiscInfo> m_discTold;
     bool m_greeted = false;
     bool m_finished = false;
 };

@@ -58,7 +58,7 @@ void PictureTime::mediaStarting()
     m_readerChapter = -1;
 }
 
-void PictureTime::startTitle(const DiscInfo *disc, int title)
+void PictureTime::startTitle(const DiscFacts *disc, int title)
 {
     m_titleReported = false;
     const DiscInfo::Title *facts = disc ? disc->title(title) : nullptr;
@@ -67,7 +67,7 @@ void PictureTime::startTitle(const DiscInfo *disc, int title)
     if (disc && title >= 1)
         m_framesPerSecond = framesPerSecond;
     if (facts)
-        m_clock.startTitle(facts->lengthMs, facts->chapterStartsMs, framesPerSecond);
+        m_clock.startTitle(facts->lengthMs, disc->chapterStarts(title), framesPerSecond);
     else if (title >= 1)
         m_clock.startTitle(0, {}, framesPerSecond);
     else

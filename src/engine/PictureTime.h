@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/PlaybackClock.h"
-#include "protocol/DiscInfo.h"
+#include "engine/DiscFacts.h"
 
 #include <QObject>
 
@@ -34,7 +34,7 @@ public:
     // A disc starts: no title yet.
     void mediaStarting();
     // Another title begins: its length and chapters from the disc, where known.
-    void startTitle(const DiscInfo *disc, int title);
+    void startTitle(const DiscFacts *disc, int title);
     // No title plays any more.
     void stopClock();
     // No report from now on, before the engine goes.

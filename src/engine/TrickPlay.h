@@ -38,7 +38,7 @@ public:
     void endRewind(bool paused);
     // Seeks to where the title is, the start of the chapter the disc went
     // into, which starts libVLC's clock again.
-    void restartClock(const DiscInfo::Title *facts);
+    void restartClock(const QList<qint64> &chapterStartsMs);
 
 signals:
     // The rewind reached the title's start and stopped there.

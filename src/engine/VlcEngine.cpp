@@ -2,13 +2,14 @@
 
 #include "engine/DesktopOptions.h"
 #include "engine/DiscChoice.h"
-#include "engine/DiscLocator.h"
+#include "protocol/DiscLocator.h"
 #include "engine/DiscNavigation.h"
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
 #include "engine/FailureText.h"
 #include "engine/LibvlcLogReader.h"
 #include "engine/LibvlcOptions.h"
+#include "engine/ManagerMenuTitle.h"
 #include "engine/PhaseMachine.h"
 #include "engine/PictureTime.h"
 #include "engine/PlayerEvents.h"
@@ -71,6 +72,8 @@ void VlcEngine::initialise()
     if (!m_instance)
         return;
     m_log->start(m_instance.get());
+    qCDebug(lcEngine, "title info in the manager's menus: %s",
+            ManagerMenuTitle::answered() ? "the engine's" : "libdvdnav's alone, without menu highlights there");
 
     m_player.reset(libvlc_media_player_new(m_instance.get()));
     if (!m_player)
@@ -119,7 +122,9 @@ void VlcEngine::open(const QString &requestedPath)
     EngineState opened;
     opened.volume = m_state.volume;
     opened.muted = m_state.muted;
+    opened.soundRequest = m_state.soundRequest;
     m_state = opened;
+    m_disc.reset();
     m_state.phase = Phase::Opening;
     publish();
     if (!m_player) {
@@ -133,11 +138,11 @@ void VlcEngine::open(const QString &requestedPath)
     DiscChoice::Choice chosen = DiscChoice::choose(requestedPath, [] { return DiscLocator().candidates(); });
     if (!chosen.info)
         return fail(chosen.failure);
-    const DiscInfo &info = *chosen.info;
+    m_disc = std::make_shared<const DiscFacts>(std::move(*chosen.info));
+    m_state.disc = m_disc;
     // Where the disc starts, as far as its navigation data tells.
-    m_state.wide = info.isWide(m_state.title, 0);
-    m_time->setFramesPerSecond(info.framesPerSecond(info.titles.first().titleSet));
-    m_state.disc = std::make_shared<const DiscInfo>(std::move(*chosen.info));
+    m_state.wide = m_disc->isWide(m_state.title, 0);
+    m_time->setFramesPerSecond(m_disc->framesPerSecond(m_disc->titles.first().titleSet));
     m_discPath = chosen.path;
     startMedia(false);
 }
@@ -302,14 +307,17 @@ void VlcEngine::navigate(MenuNavigation direction)
     libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
 }
 
-void VlcEngine::setVolume(int volume, bool muted)
+void VlcEngine::setVolume(int volume, bool muted, quint32 request)
 {
     const int bounded = std::clamp(volume, 0, EngineState::kFullVolume);
-    if (bounded == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = bounded;
-    m_state.muted = muted;
-    applyVolume();
+    // Told even when the sound stays as it was: the window waits for its
+    // request's number.
+    m_state.soundRequest = request;
+    if (bounded != m_state.volume || muted != m_state.muted) {
+        m_state.volume = bounded;
+        m_state.muted = muted;
+        applyVolume();
+    }
     publish();
 }
 
@@ -353,7 +361,7 @@ void VlcEngine::handleTitleChanged(int title)
 {
     if (stoppedOrIdle())
         return;
-    const DiscInfo *disc = m_state.disc.get();
+    const DiscFacts *disc = m_disc.get();
     const bool chained = disc && DiscNavigation::needsClockRestart(*disc, m_state.title, title);
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
@@ -368,11 +376,11 @@ void VlcEngine::handleTitleChanged(int title)
         m_state.wide = disc->isWide(title, m_menus.menusOfTitleSet());
     if (title >= 1 && disc)
         m_state.titleSet = disc->titleSetOf(title);
-    const MenuJumps::Call waiting = m_menus.titleBegan(title, m_state.titleSet);
+    const MenuJumps::Call waiting = m_menus.titleBegan(title);
     updateAudioLanguage();
     chooseSubtitles();
     if (chained)
-        m_trick->restartClock(disc->title(title));
+        m_trick->restartClock(disc->chapterStarts(title));
     carryOut(waiting);
     publish();
 }

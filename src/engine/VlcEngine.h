@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DiscFacts.h"
 #include "engine/DiscTracks.h"
 #include "engine/MenuJumps.h"
 #include "engine/PlaybackClock.h"
@@ -56,8 +57,9 @@ public:
     void showTitleMenu();
     void navigate(MenuNavigation direction);
     // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
-    // every disc from now on.
-    void setVolume(int volume, bool muted);
+    // every disc from now on; request: the window's number for the change,
+    // told back in the state.
+    void setVolume(int volume, bool muted, quint32 request);
 
 signals:
     void stateChanged(const EngineState &state);
@@ -102,6 +104,8 @@ private:
     Vlc::Media m_media;
     quint32 m_window = 0;
     EngineState m_state;
+    // The disc open, with what only the engine reads of it; m_state.disc is the same.
+    std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
     MenuJumps m_menus;
     LibvlcLogReader *m_log = nullptr;

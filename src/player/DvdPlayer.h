@@ -92,6 +92,9 @@ signals:
     // A double click on the picture in the window (not in full screen) that
     // chose no button of a disc menu.
     void DblClick();
+    // Esc or a double click on the full-screen picture: the viewer asks to
+    // leave full screen, which the window does by its full-screen command.
+    void LeaveFullScreenAsked();
     // The mouse wheel over the picture: notches away from the user (> 0) or towards.
     void WheelTurned(int notches);
 };

@@ -62,5 +62,5 @@ void FullScreenWindow::resizeEvent(QResizeEvent *event)
 void FullScreenWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    emit leaveRequested();
+    emit closeRequested();
 }

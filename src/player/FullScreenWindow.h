@@ -6,8 +6,9 @@ class IdlePointerHider;
 class QScreen;
 
 // The picture alone, full screen, in a top-level window of its own. Esc or a
-// double click asks to leave; the arrow keys and Enter steer the disc's menus.
-// The pointer hides while the mouse rests.
+// double click asks to leave; so does the window manager, closing it. The
+// arrow keys and Enter steer the disc's menus. The pointer hides while the
+// mouse rests.
 class FullScreenWindow : public QWidget
 {
     Q_OBJECT
@@ -19,7 +20,10 @@ public:
     [[nodiscard]] bool pointerHidden() const;
 
 signals:
+    // By the viewer: Esc or a double click.
     void leaveRequested();
+    // By the window manager, which closes the window.
+    void closeRequested();
     void keyForDisc(int key);
     void resized(QSize pixels);
     void pointerMoved();

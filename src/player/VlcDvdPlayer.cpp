@@ -120,7 +120,7 @@ void VlcDvdPlayer::onPointerPressed(int button)
         m_lastLeftPressPosition = position;
         if (doubleClick) {
             m_lastLeftPress.invalidate();
-            leaveFullScreen();
+            emit LeaveFullScreenAsked();
         }
         return;
     }
@@ -309,7 +309,10 @@ void VlcDvdPlayer::enterFullScreen()
         throw DvdError(CommandText::fullScreenUnavailable());
     if (!m_fullScreen) {
         m_fullScreen = std::make_unique<FullScreenWindow>();
-        connect(m_fullScreen.get(), &FullScreenWindow::leaveRequested, this, &VlcDvdPlayer::leaveFullScreen);
+        // The viewer's way out is the window's full-screen command, which
+        // keeps its check mark; the window manager's is the picture's own.
+        connect(m_fullScreen.get(), &FullScreenWindow::leaveRequested, this, &DvdPlayer::LeaveFullScreenAsked);
+        connect(m_fullScreen.get(), &FullScreenWindow::closeRequested, this, &VlcDvdPlayer::leaveFullScreen);
         connect(m_fullScreen.get(), &FullScreenWindow::keyForDisc, this, [this](int key) { navigateWithKey(key); });
         connect(m_fullScreen.get(), &FullScreenWindow::resized, this, [this](QSize pixels) {
             if (m_fullScreenMode && m_surface)

@@ -5,24 +5,22 @@
 #include <QStringList>
 
 // What the disc's navigation data says, read by the engine once when the disc
-// is opened and sent to the window with its state: its titles and chapters and
-// which menus it has.
+// is opened and sent to the window once: its titles and chapters, its streams
+// and which menus it has.
 struct DiscInfo {
     struct Title {
         int chapters = 0;
         int titleSet = 0;
         qint64 lengthMs = -1; // its playing time by the navigation data; -1: not known
-        // Where its chapters begin, when they lie in one program chain; the
-        // engine's own, not sent to the window.
-        QList<qint64> chapterStartsMs{};
+
+        friend bool operator==(const Title &, const Title &) = default;
     };
     struct TitleSet {
         bool hasRootMenu = false;
         int framesPerSecond = 30;
         // Its titles' audio streams in order, by language code ("ja"); empty where not given.
         QStringList audioLanguages{};
-        // Its titles' subtitle streams in order, the same way; the engine's own,
-        // not sent to the window.
+        // Its titles' subtitle streams in order, the same way.
         QStringList subtitleLanguages{};
         // Which of them carry only forced captions (the lines shown whatever
         // the choice of subtitles, such as a sign in another language).
@@ -30,6 +28,8 @@ struct DiscInfo {
         // The pictures' shape: 16:9 when wide, else 4:3.
         bool menusWide = false;
         bool titlesWide = false;
+
+        friend bool operator==(const TitleSet &, const TitleSet &) = default;
     };
 
     QList<Title> titles;       // title n at index n - 1
@@ -38,6 +38,8 @@ struct DiscInfo {
     bool titleMenuWide = false; // the disc's own menus are 16:9
     bool scrambled = false;    // the video is CSS-encrypted
     QString volumeName;        // the disc's name: its volume label, else its folder's name
+
+    friend bool operator==(const DiscInfo &, const DiscInfo &) = default;
 
     [[nodiscard]] int chapterCount(int title) const;
     [[nodiscard]] int titleSetOf(int title) const;

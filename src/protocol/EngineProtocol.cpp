@@ -4,6 +4,7 @@
 #include <QIODevice>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -18,49 +19,119 @@ constexpr int kMaximumEngineArguments = 64;
 constexpr qsizetype kMaximumName = 64;
 constexpr int kMaximumVolumeName = 128;
 constexpr int kMaximumLanguageCode = 8;
-constexpr int kMaximumAudioStreams = 8;
+constexpr quint32 kMaximumAudioStreams = 8;
+constexpr quint32 kMaximumSubtitleStreams = 32;
 constexpr qint64 kMaximumTitleLengthMs = 100LL * 3600 * 1000;
 
-// A stream over a message's bytes that remembers the first thing found wrong.
-class MessageReader
+// Each message's fields are told once, by a visit of its own (visitCommand,
+// visitDisc, ...), and the same visit writes them and reads them back: a
+// FieldWriter puts each on the stream, a FieldReader takes each off it and
+// checks it against the bounds the visit gives. A visit takes the message as
+// const when writing and as mutable when reading.
+
+// Puts each field on the stream; the bounds are the reader's business.
+class FieldWriter
 {
 public:
-    explicit MessageReader(const QByteArray &bytes) : m_stream(bytes) { m_stream.setVersion(kStreamVersion); }
+    explicit FieldWriter(QDataStream &stream) : m_stream(stream) {}
 
-    template <typename T>
-    T read()
+    void integer(int value, qint32, qint32, const char *) { m_stream << static_cast<qint32>(value); }
+    void integer64(qint64 value, qint64, qint64, const char *) { m_stream << value; }
+    void word(quint32 value) { m_stream << value; }
+    void flag(bool value) { m_stream << value; }
+    void real(double value) { m_stream << value; }
+    void text(const QString &value, qsizetype = -1, const char * = nullptr) { m_stream << value; }
+    template <typename Enum>
+    void kind(Enum value, Enum, const char *)
     {
-        T value{};
-        m_stream >> value;
-        if (m_stream.status() != QDataStream::Ok)
-            reject(QStringLiteral("the message ends too early"));
-        return value;
+        m_stream << static_cast<quint8>(value);
     }
-
-    // A whole number within [low, high].
-    qint32 readInt(qint32 low, qint32 high, const char *what)
+    template <typename List, typename Visit>
+    void list(const List &values, quint32, const char *, Visit visit)
     {
-        const auto value = read<qint32>();
+        m_stream << static_cast<quint32>(values.size());
+        for (const auto &value : values)
+            visit(value);
+    }
+    // Whether there is a value, then the value.
+    template <typename Value, typename Visit>
+    void optional(const std::optional<Value> &value, Visit visit)
+    {
+        m_stream << value.has_value();
+        if (value)
+            visit(*value);
+    }
+    template <typename Check>
+    void require(Check, const char *)
+    {
+    }
+    [[nodiscard]] bool ok() const { return true; }
+
+private:
+    QDataStream &m_stream;
+};
+
+// Takes each field off a message's bytes and remembers the first thing found wrong.
+class FieldReader
+{
+public:
+    explicit FieldReader(const QByteArray &bytes) : m_stream(bytes) { m_stream.setVersion(kStreamVersion); }
+
+    void integer(int &value, qint32 low, qint32 high, const char *what)
+    {
+        const auto read = take<qint32>();
+        if (read < low || read > high)
+            reject(QStringLiteral("%1 out of range: %2").arg(QLatin1String(what)).arg(read));
+        value = read;
+    }
+    void integer64(qint64 &value, qint64 low, qint64 high, const char *what)
+    {
+        value = take<qint64>();
         if (value < low || value > high)
             reject(QStringLiteral("%1 out of range: %2").arg(QLatin1String(what)).arg(value));
-        return value;
     }
-
-    quint32 readCount(quint32 maximum, const char *what)
+    void word(quint32 &value) { value = take<quint32>(); }
+    void flag(bool &value) { value = take<bool>(); }
+    void real(double &value) { value = take<double>(); }
+    void text(QString &value, qsizetype maximum = -1, const char *what = nullptr)
     {
-        const auto count = read<quint32>();
+        value = take<QString>();
+        if (maximum >= 0 && value.size() > maximum)
+            reject(QStringLiteral("%1 too long").arg(QLatin1String(what)));
+    }
+    template <typename Enum>
+    void kind(Enum &value, Enum last, const char *what)
+    {
+        const auto read = take<quint8>();
+        if (read > static_cast<quint8>(last))
+            reject(QStringLiteral("unknown %1 %2").arg(QLatin1String(what)).arg(read));
+        value = static_cast<Enum>(ok() ? read : 0);
+    }
+    template <typename List, typename Visit>
+    void list(List &values, quint32 maximum, const char *what, Visit visit)
+    {
+        const auto count = take<quint32>();
         if (count > maximum)
             reject(QStringLiteral("too many %1: %2").arg(QLatin1String(what)).arg(count));
-        return ok() ? count : 0;
+        values.clear();
+        for (quint32 index = 0; index < count && ok(); ++index) {
+            values.append(typename List::value_type{});
+            visit(values.last());
+        }
     }
-
-    template <typename Enum>
-    Enum readKind(Enum last, const char *what)
+    template <typename Value, typename Visit>
+    void optional(std::optional<Value> &value, Visit visit)
     {
-        const auto value = read<quint8>();
-        if (value > static_cast<quint8>(last))
-            reject(QStringLiteral("unknown %1 %2").arg(QLatin1String(what)).arg(value));
-        return static_cast<Enum>(ok() ? value : 0);
+        value.reset();
+        if (take<bool>() && ok())
+            visit(value.emplace());
+    }
+    // check: whether the fields read so far make sense together.
+    template <typename Check>
+    void require(Check check, const char *why)
+    {
+        if (ok() && !check())
+            reject(QString::fromLatin1(why));
     }
 
     void reject(const QString &why)
@@ -70,13 +141,12 @@ public:
     }
 
     [[nodiscard]] bool ok() const { return m_error.isEmpty(); }
-    [[nodiscard]] bool atEnd() const { return m_stream.atEnd(); }
     [[nodiscard]] const QString &error() const { return m_error; }
 
     template <typename Message>
     EngineProtocol::Decoded<Message> finish(Message message)
     {
-        if (ok() && !atEnd())
+        if (ok() && !m_stream.atEnd())
             reject(QStringLiteral("bytes left over after the message"));
         if (!ok())
             return {std::nullopt, m_error};
@@ -84,6 +154,18 @@ public:
     }
 
 private:
+    template <typename T>
+    T take()
+    {
+        T value{};
+        if (!ok())
+            return value;
+        m_stream >> value;
+        if (m_stream.status() != QDataStream::Ok)
+            reject(QStringLiteral("the message ends too early"));
+        return value;
+    }
+
     QDataStream m_stream;
     QString m_error;
 };
@@ -104,102 +186,149 @@ QByteArray framed(Write write)
     {
         QDataStream stream(&message, QIODevice::WriteOnly);
         stream.setVersion(kStreamVersion);
-        write(stream);
+        FieldWriter writer(stream);
+        write(writer);
     }
     return frame(message);
 }
 
-void writeDisc(QDataStream &stream, const DiscInfo &disc)
+template <typename Io, typename Strings>
+void visitLanguages(Io &io, Strings &languages, quint32 maximum)
 {
-    stream << static_cast<quint32>(disc.titles.size());
-    for (const DiscInfo::Title &title : disc.titles)
-        stream << static_cast<qint32>(title.chapters) << static_cast<qint32>(title.titleSet);
-    stream << static_cast<quint32>(disc.titleSets.size());
-    for (const DiscInfo::TitleSet &set : disc.titleSets)
-        stream << set.hasRootMenu << static_cast<qint32>(set.framesPerSecond) << set.menusWide << set.titlesWide;
-    stream << disc.hasTitleMenu << disc.scrambled << disc.titleMenuWide;
-    stream << disc.volumeName;
-    for (const DiscInfo::Title &title : disc.titles)
-        stream << static_cast<qint64>(title.lengthMs);
-    for (const DiscInfo::TitleSet &set : disc.titleSets)
-        stream << set.audioLanguages;
+    io.list(languages, maximum, "streams",
+            [&](auto &language) { io.text(language, kMaximumLanguageCode, "language code"); });
 }
 
-DiscInfo readDisc(MessageReader &reader)
+template <typename Io, typename Disc>
+void visitDisc(Io &io, Disc &disc)
 {
-    DiscInfo disc;
-    const quint32 titles = reader.readCount(kMaximumTitles, "titles");
-    for (quint32 index = 0; index < titles && reader.ok(); ++index) {
-        DiscInfo::Title title;
-        title.chapters = reader.readInt(0, kMaximumChapters, "chapters");
-        title.titleSet = reader.readInt(0, kMaximumTitles, "title set");
-        disc.titles.append(title);
-    }
-    const quint32 sets = reader.readCount(kMaximumTitles, "title sets");
-    for (quint32 index = 0; index < sets && reader.ok(); ++index) {
-        DiscInfo::TitleSet set;
-        set.hasRootMenu = reader.read<bool>();
-        set.framesPerSecond = reader.readInt(25, 30, "frame rate");
-        set.menusWide = reader.read<bool>();
-        set.titlesWide = reader.read<bool>();
-        disc.titleSets.append(set);
-    }
-    disc.hasTitleMenu = reader.read<bool>();
-    disc.scrambled = reader.read<bool>();
-    disc.titleMenuWide = reader.read<bool>();
-    disc.volumeName = reader.read<QString>();
-    if (disc.volumeName.size() > kMaximumVolumeName)
-        reader.reject(QStringLiteral("volume name too long"));
-    for (DiscInfo::Title &title : disc.titles) {
-        title.lengthMs = reader.read<qint64>();
-        if (title.lengthMs < -1 || title.lengthMs > kMaximumTitleLengthMs)
-            reader.reject(QStringLiteral("title length out of range: %1").arg(title.lengthMs));
-    }
-    for (DiscInfo::TitleSet &set : disc.titleSets) {
-        const quint32 streams = reader.readCount(kMaximumAudioStreams, "audio streams");
-        for (quint32 index = 0; index < streams && reader.ok(); ++index) {
-            set.audioLanguages.append(reader.read<QString>());
-            if (set.audioLanguages.last().size() > kMaximumLanguageCode)
-                reader.reject(QStringLiteral("language code too long"));
-        }
-    }
-    return disc;
+    io.list(disc.titles, kMaximumTitles, "titles", [&](auto &title) {
+        io.integer(title.chapters, 0, kMaximumChapters, "chapters");
+        io.integer(title.titleSet, 0, kMaximumTitles, "title set");
+        io.integer64(title.lengthMs, -1, kMaximumTitleLengthMs, "title length");
+    });
+    io.list(disc.titleSets, kMaximumTitles, "title sets", [&](auto &set) {
+        io.flag(set.hasRootMenu);
+        io.integer(set.framesPerSecond, 25, 30, "frame rate");
+        visitLanguages(io, set.audioLanguages, kMaximumAudioStreams);
+        visitLanguages(io, set.subtitleLanguages, kMaximumSubtitleStreams);
+        io.list(set.subtitlesForced, kMaximumSubtitleStreams, "streams", [&](auto &forced) { io.flag(forced); });
+        io.require([&] { return set.subtitlesForced.size() == set.subtitleLanguages.size(); },
+                   "subtitle streams and their forced flags differ in number");
+        io.flag(set.menusWide);
+        io.flag(set.titlesWide);
+    });
+    io.flag(disc.hasTitleMenu);
+    io.flag(disc.titleMenuWide);
+    io.flag(disc.scrambled);
+    io.text(disc.volumeName, kMaximumVolumeName, "volume name");
 }
 
-void writeState(QDataStream &stream, const EngineState &state)
+template <typename Io, typename State>
+void visitState(Io &io, State &state)
 {
-    stream << static_cast<quint8>(state.phase) << static_cast<qint32>(state.title)
-           << static_cast<qint32>(state.chapter) << state.rate << state.rewinding
-           << static_cast<qint32>(state.titleSet) << state.videoOutput << static_cast<bool>(state.disc);
-    if (state.disc)
-        writeDisc(stream, *state.disc);
-    stream << state.audioLanguage << state.wide << state.picture << static_cast<qint32>(state.volume) << state.muted;
+    io.kind(state.phase, EngineState::Phase::Stopped, "phase");
+    io.integer(state.title, -1, kMaximumTitles, "title");
+    io.integer(state.chapter, -1, kMaximumChapters, "chapter");
+    io.real(state.rate);
+    io.require([&] { return std::isfinite(state.rate) && std::fabs(state.rate) <= EngineProtocol::kMaximumSpeed; },
+               "rate out of range");
+    io.flag(state.rewinding);
+    io.integer(state.titleSet, 0, kMaximumTitles, "title set");
+    io.flag(state.wide);
+    io.text(state.videoOutput, kMaximumName, "video output name");
+    io.text(state.audioLanguage, kMaximumLanguageCode, "language code");
+    io.flag(state.picture);
+    io.integer(state.volume, 0, EngineState::kFullVolume, "volume");
+    io.flag(state.muted);
+    io.word(state.soundRequest);
 }
 
-EngineState readState(MessageReader &reader)
+template <typename Io, typename Time>
+void visitTime(Io &io, Time &time)
 {
-    EngineState state;
-    state.phase = reader.readKind(EngineState::Phase::Stopped, "phase");
-    state.title = reader.readInt(-1, kMaximumTitles, "title");
-    state.chapter = reader.readInt(-1, kMaximumChapters, "chapter");
-    state.rate = reader.read<double>();
-    if (!std::isfinite(state.rate) || std::fabs(state.rate) > EngineProtocol::kMaximumSpeed)
-        reader.reject(QStringLiteral("rate out of range"));
-    state.rewinding = reader.read<bool>();
-    state.titleSet = reader.readInt(0, kMaximumTitles, "title set");
-    state.videoOutput = reader.read<QString>();
-    if (state.videoOutput.size() > kMaximumName)
-        reader.reject(QStringLiteral("video output name too long"));
-    if (reader.read<bool>())
-        state.disc = std::make_shared<const DiscInfo>(readDisc(reader));
-    state.audioLanguage = reader.read<QString>();
-    if (state.audioLanguage.size() > kMaximumLanguageCode)
-        reader.reject(QStringLiteral("language code too long"));
-    state.wide = reader.read<bool>();
-    state.picture = reader.read<bool>();
-    state.volume = reader.readInt(0, EngineState::kFullVolume, "volume");
-    state.muted = reader.read<bool>();
-    return state;
+    io.integer(time.timeCode, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), "time code");
+    io.integer(time.title, 1, kMaximumTitles, "title");
+    io.integer(time.chapter, -1, kMaximumChapters, "chapter");
+    io.integer64(time.shownMs, 0, kMaximumTitleLengthMs, "time");
+    io.flag(time.jumped);
+}
+
+// The fields of a command after its kind. A greeting of another build is
+// understood as far as its version, whatever follows it there.
+template <typename Io, typename Message>
+void visitCommand(Io &io, Message &command)
+{
+    using Kind = EngineProtocol::Command::Kind;
+    switch (command.kind) {
+    case Kind::Hello:
+        io.word(command.version);
+        if (command.version != EngineProtocol::kVersion)
+            return;
+        io.list(command.engineArguments, kMaximumEngineArguments, "engine arguments",
+                [&](auto &argument) { io.text(argument); });
+        return;
+    case Kind::SetVideoWindow:
+        io.word(command.window);
+        io.require([&] { return command.window != 0; }, "no video window");
+        return;
+    case Kind::Open:
+        io.text(command.path);
+        return;
+    case Kind::PlayForwards:
+    case Kind::PlayBackwards:
+        io.real(command.speed);
+        io.require([&] { return EngineProtocol::isValidSpeed(command.speed); }, "speed out of range");
+        return;
+    case Kind::Navigate:
+        io.kind(command.direction, MenuNavigation::Activate, "direction");
+        return;
+    case Kind::PlayChapter:
+        io.integer(command.chapter, 0, kMaximumChapters - 1, "chapter");
+        return;
+    case Kind::SetVolume:
+        io.integer(command.volume, 0, EngineState::kFullVolume, "volume");
+        io.flag(command.muted);
+        io.word(command.soundRequest);
+        return;
+    case Kind::Resume:
+    case Kind::Pause:
+    case Kind::Stop:
+    case Kind::ShowRootMenu:
+    case Kind::ShowTitleMenu:
+    case Kind::Ping:
+        return;
+    }
+}
+
+// The fields of an event after its kind.
+template <typename Io, typename Message>
+void visitEvent(Io &io, Message &event)
+{
+    using Kind = EngineProtocol::Event::Kind;
+    switch (event.kind) {
+    case Kind::Hello:
+        io.word(event.version);
+        return;
+    case Kind::State:
+        visitState(io, event.state);
+        return;
+    case Kind::Disc:
+        io.optional(event.disc, [&](auto &disc) { visitDisc(io, disc); });
+        return;
+    case Kind::Time:
+        visitTime(io, event.time);
+        return;
+    case Kind::Failed:
+        io.text(event.description);
+        return;
+    case Kind::Refused:
+        io.kind(event.refusal, EngineProtocol::Refusal::TitleMenu, "refusal");
+        return;
+    case Kind::Unavailable:
+    case Kind::Pong:
+        return;
+    }
 }
 
 } // namespace
@@ -213,159 +342,42 @@ bool isValidSpeed(double speed)
 
 QByteArray encode(const Command &command)
 {
-    return framed([&](QDataStream &stream) {
-        stream << static_cast<quint8>(command.kind);
-        switch (command.kind) {
-        case Command::Kind::Hello:
-            // The version first and alone, whatever follows it in other builds.
-            stream << command.version << command.engineArguments;
-            break;
-        case Command::Kind::SetVideoWindow:
-            stream << command.window;
-            break;
-        case Command::Kind::Open:
-            stream << command.path;
-            break;
-        case Command::Kind::PlayForwards:
-        case Command::Kind::PlayBackwards:
-            stream << command.speed;
-            break;
-        case Command::Kind::Navigate:
-            stream << static_cast<quint8>(command.direction);
-            break;
-        case Command::Kind::PlayChapter:
-            stream << static_cast<qint32>(command.chapter);
-            break;
-        case Command::Kind::SetVolume:
-            stream << static_cast<qint32>(command.volume) << command.muted;
-            break;
-        case Command::Kind::Resume:
-        case Command::Kind::Pause:
-        case Command::Kind::Stop:
-        case Command::Kind::ShowRootMenu:
-        case Command::Kind::ShowTitleMenu:
-        case Command::Kind::Ping:
-            break;
-        }
+    return framed([&](FieldWriter &writer) {
+        writer.kind(command.kind, Command::kLastKind, "command");
+        visitCommand(writer, command);
+    });
+}
+
+QByteArray encode(const Event &event)
+{
+    return framed([&](FieldWriter &writer) {
+        writer.kind(event.kind, Event::kLastKind, "event");
+        visitEvent(writer, event);
     });
 }
 
 Decoded<Command> decodeCommand(const QByteArray &bytes)
 {
-    MessageReader reader(bytes);
-    Command command{.kind = reader.readKind(Command::kLastKind, "command")};
-    if (!reader.ok())
-        return reader.finish(command);
-    switch (command.kind) {
-    case Command::Kind::Hello:
-        command.version = reader.read<quint32>();
-        // Another build's greeting is understood as far as its version.
-        if (command.version != kVersion)
-            return {reader.ok() ? std::optional(command) : std::nullopt, reader.error()};
-        {
-            const quint32 count = reader.readCount(kMaximumEngineArguments, "engine arguments");
-            for (quint32 index = 0; index < count && reader.ok(); ++index)
-                command.engineArguments.append(reader.read<QString>());
-        }
-        break;
-    case Command::Kind::SetVideoWindow:
-        command.window = reader.read<quint32>();
-        if (command.window == 0)
-            reader.reject(QStringLiteral("no video window"));
-        break;
-    case Command::Kind::Open:
-        command.path = reader.read<QString>();
-        break;
-    case Command::Kind::PlayForwards:
-    case Command::Kind::PlayBackwards:
-        command.speed = reader.read<double>();
-        if (!isValidSpeed(command.speed))
-            reader.reject(QStringLiteral("speed out of range: %1").arg(command.speed));
-        break;
-    case Command::Kind::Navigate:
-        command.direction = reader.readKind(MenuNavigation::Activate, "direction");
-        break;
-    case Command::Kind::PlayChapter:
-        command.chapter = reader.readInt(0, kMaximumChapters - 1, "chapter");
-        break;
-    case Command::Kind::SetVolume:
-        command.volume = reader.readInt(0, EngineState::kFullVolume, "volume");
-        command.muted = reader.read<bool>();
-        break;
-    case Command::Kind::Resume:
-    case Command::Kind::Pause:
-    case Command::Kind::Stop:
-    case Command::Kind::ShowRootMenu:
-    case Command::Kind::ShowTitleMenu:
-    case Command::Kind::Ping:
-        break;
-    }
+    FieldReader reader(bytes);
+    Command command;
+    reader.kind(command.kind, Command::kLastKind, "command");
+    if (reader.ok())
+        visitCommand(reader, command);
+    // Another build's greeting ends with its version: what follows is not this build's to read.
+    if (reader.ok() && command.kind == Command::Kind::Hello && command.version != kVersion)
+        return {command, {}};
     return reader.finish(command);
-}
-
-QByteArray encode(const Event &event)
-{
-    return framed([&](QDataStream &stream) {
-        stream << static_cast<quint8>(event.kind);
-        switch (event.kind) {
-        case Event::Kind::Hello:
-            stream << event.version;
-            break;
-        case Event::Kind::State:
-            writeState(stream, event.state);
-            break;
-        case Event::Kind::Time:
-            stream << event.time.timeCode << static_cast<qint32>(event.time.title)
-                   << static_cast<qint32>(event.time.chapter) << event.time.shownMs << event.time.jumped;
-            break;
-        case Event::Kind::Failed:
-            stream << event.description;
-            break;
-        case Event::Kind::Refused:
-            stream << static_cast<quint8>(event.refusal);
-            break;
-        case Event::Kind::Unavailable:
-        case Event::Kind::Pong:
-            break;
-        }
-    });
 }
 
 Decoded<Event> decodeEvent(const QByteArray &bytes)
 {
-    MessageReader reader(bytes);
+    FieldReader reader(bytes);
     Event event;
-    event.kind = reader.readKind(Event::kLastKind, "event");
-    if (!reader.ok())
-        return reader.finish(event);
-    switch (event.kind) {
-    case Event::Kind::Hello:
-        event.version = reader.read<quint32>();
-        if (event.version != kVersion)
-            return {reader.ok() ? std::optional(event) : std::nullopt, reader.error()};
-        break;
-    case Event::Kind::State:
-        event.state = readState(reader);
-        break;
-    case Event::Kind::Time:
-        event.time.timeCode = reader.read<qint32>();
-        event.time.title = reader.readInt(1, kMaximumTitles, "title");
-        event.time.chapter = reader.readInt(-1, kMaximumChapters, "chapter");
-        event.time.shownMs = reader.read<qint64>();
-        event.time.jumped = reader.read<bool>();
-        if (event.time.shownMs < 0 || event.time.shownMs > kMaximumTitleLengthMs)
-            reader.reject(QStringLiteral("time out of range: %1").arg(event.time.shownMs));
-        break;
-    case Event::Kind::Failed:
-        event.description = reader.read<QString>();
-        break;
-    case Event::Kind::Refused:
-        event.refusal = reader.readKind(Refusal::TitleMenu, "refusal");
-        break;
-    case Event::Kind::Unavailable:
-    case Event::Kind::Pong:
-        break;
-    }
+    reader.kind(event.kind, Event::kLastKind, "event");
+    if (reader.ok())
+        visitEvent(reader, event);
+    if (reader.ok() && event.kind == Event::Kind::Hello && event.version != kVersion)
+        return {event, {}};
     return reader.finish(event);
 }
 

@@ -19,7 +19,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 7;
+inline constexpr quint32 kVersion = 9;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -45,7 +45,7 @@ struct Command {
         ShowRootMenu,
         ShowTitleMenu,
         Navigate,       // direction
-        SetVolume,      // volume, muted
+        SetVolume,      // volume, muted, soundRequest
         Ping,           // answered by Pong from the helper's main thread
     };
     static constexpr Kind kLastKind = Kind::Ping;
@@ -61,6 +61,11 @@ struct Command {
     MenuNavigation direction = MenuNavigation::Activate;
     int volume = EngineState::kFullVolume; // 0 to kFullVolume
     bool muted = false;
+    // SetVolume's number, one more for each the window asks; the engine's
+    // state tells the last it carried out.
+    quint32 soundRequest = 0;
+
+    friend bool operator==(const Command &, const Command &) = default;
 };
 
 // Why the disc would not go where the window asked.
@@ -75,6 +80,8 @@ struct TimeReport {
     // The time has not run on from the last report at the playing rate: the
     // title's first report, a jump (a chapter, the end of trick play) or a turn.
     bool jumped = false;
+
+    friend bool operator==(const TimeReport &, const TimeReport &) = default;
 };
 
 // Something the engine tells the window.
@@ -87,15 +94,22 @@ struct Event {
         Refused,     // refusal: the disc would not make the last jump; it plays on
         Unavailable, // libVLC would not start in the helper
         Pong,        // the helper is alive and its main thread free
+        // disc: the facts of the disc just opened, or none once no disc is
+        // open; told once a disc, ahead of the first state that plays it.
+        Disc,
     };
-    static constexpr Kind kLastKind = Kind::Pong;
+    static constexpr Kind kLastKind = Kind::Disc;
 
     Kind kind = Kind::State;
     quint32 version = kVersion;
+    // Without its disc, which comes in a Disc event of its own.
     EngineState state{};
+    std::optional<DiscInfo> disc{};
     TimeReport time{};
     QString description{};
     Refusal refusal = Refusal::Chapter;
+
+    friend bool operator==(const Event &, const Event &) = default;
 };
 
 // What a decoder makes of a frame: the message, or why there is none.

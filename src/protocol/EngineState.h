@@ -22,6 +22,8 @@ struct EngineState {
     double rate = 1.0;
     bool rewinding = false;
     int titleSet = 0;     // the title set last entered, 0 before any
+    // The facts of the disc open, none while none is. Each side holds them
+    // once a disc; the protocol sends them in a message of their own.
     std::shared_ptr<const DiscInfo> disc;
     bool wide = false;    // the picture's shape: 16:9 when wide, else 4:3
     QString videoOutput;  // libVLC's module that shows the picture, once one has opened
@@ -34,6 +36,13 @@ struct EngineState {
     static constexpr int kFullVolume = 100;
     int volume = kFullVolume;
     bool muted = false;
+    // The number of the last change of the sound the engine carried out (0:
+    // none yet), so that the window knows which of its requests a state
+    // answers: the same volume may have been asked more than once.
+    quint32 soundRequest = 0;
+
+    // The same disc is the same facts object: states of one disc share it.
+    friend bool operator==(const EngineState &, const EngineState &) = default;
 
     [[nodiscard]] bool hasDisc() const { return phase == Phase::Playing || phase == Phase::Paused; }
     [[nodiscard]] bool inTitle() const { return hasDisc() && title >= 1; }

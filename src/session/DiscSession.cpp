@@ -13,8 +13,8 @@ using Phase = EngineState::Phase;
 
 } // namespace
 
-DiscSession::DiscSession(EngineHost &host, QString discPath, QObject *parent)
-    : QObject(parent), m_host(host), m_discPath(std::move(discPath))
+DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator, QObject *parent)
+    : QObject(parent), m_host(host), m_discPath(std::move(discPath)), m_locator(std::move(locator))
 {
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
@@ -27,6 +27,13 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, QObject *parent)
 DiscSession::~DiscSession()
 {
     disconnect(&m_host, nullptr, this, nullptr);
+}
+
+bool DiscSession::knowsNoDisc() const
+{
+    if (m_state.hasDisc() || m_state.phase == Phase::Opening)
+        return false;
+    return m_locator.knowsNoDisc(m_discPath);
 }
 
 std::optional<QString> DiscSession::refusal(Command command) const
@@ -235,8 +242,8 @@ void DiscSession::askSound(int volume, bool muted)
         return;
     m_state.volume = volume;
     m_state.muted = muted;
-    m_soundAsked = Sound{volume, muted};
-    m_host.setVolume(volume, muted);
+    m_state.soundRequest = ++m_soundRequest;
+    m_host.setVolume(volume, muted, m_soundRequest);
     emit stateChanged();
     emit volumeChanged();
 }
@@ -253,13 +260,13 @@ void DiscSession::onEngineState(const EngineState &state)
     if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
         m_chapterAsked.reset();
     EngineState next = state;
-    if (m_soundAsked) {
-        if (state.volume == m_soundAsked->volume && state.muted == m_soundAsked->muted) {
-            m_soundAsked.reset();
-        } else {
-            next.volume = m_state.volume;
-            next.muted = m_state.muted;
-        }
+    // The sound of a state that answers an earlier request than the last is
+    // not the sound any more, whatever it is: the same volume may have been
+    // asked before. Once the last is carried out the engine's word holds.
+    if (state.soundRequest < m_soundRequest) {
+        next.volume = m_state.volume;
+        next.muted = m_state.muted;
+        next.soundRequest = m_state.soundRequest;
     }
     const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
     m_state = next;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/DiscLocator.h"
 #include "protocol/EngineProtocol.h"
 #include "protocol/EngineState.h"
 #include "protocol/MenuNavigation.h"
@@ -35,8 +36,9 @@ public:
         TitleMenu,
     };
 
-    // discPath: the drive, image or folder to play; empty: the engine finds the disc.
-    DiscSession(EngineHost &host, QString discPath, QObject *parent = nullptr);
+    // discPath: the drive, image or folder to play; empty: the engine finds the
+    // disc. locator: where this machine holds discs, asked whether there is one.
+    DiscSession(EngineHost &host, QString discPath, DiscLocator locator = {}, QObject *parent = nullptr);
     ~DiscSession() override;
 
     [[nodiscard]] const EngineState &state() const { return m_state; }
@@ -51,6 +53,11 @@ public:
     // Why a command cannot be carried out now, or nothing when it can.
     [[nodiscard]] std::optional<QString> refusal(Command command) const;
     [[nodiscard]] bool can(Command command) const { return !refusal(command); }
+    // Whether Play is sure to find no disc: none is playing or opening, and
+    // the disc named does not exist, or the drive holds none, or with none
+    // named no drive holds one and no mounted file system has a DVD folder.
+    // Asks the drives each time: a disc may have come since.
+    [[nodiscard]] bool knowsNoDisc() const;
 
     // Starts the engine ahead of the first disc; opening a disc starts it too.
     void prepare();
@@ -60,6 +67,9 @@ public:
     void play();
     void pause();
     void stop();
+    // The speed of the bar's fast forward and rewind, and the fastest the
+    // desktop's media controls tell.
+    static constexpr double kTrickPlaySpeed = 3.0;
     void playForwards(double speed);
     void playBackwards(double speed);
     // menuId: DvdMenuId's values (2 the title menu, 3 the root menu).
@@ -112,15 +122,13 @@ private:
 
     EngineHost &m_host;
     QString m_discPath;
+    DiscLocator m_locator;
     EngineState m_state;
     std::optional<EngineProtocol::TimeReport> m_lastTime;
     std::optional<int> m_chapterAsked;
     QElapsedTimer m_chapterAskedClock;
-    // The sound last asked of the engine, until a state of its shows it:
-    // states the engine sent before it had the command still carry the old.
-    struct Sound {
-        int volume;
-        bool muted;
-    };
-    std::optional<Sound> m_soundAsked;
+    // The number of the sound last asked of the engine: a state that has not
+    // carried it out yet (the engine sent it before it had the request, or
+    // between two) still carries an older sound, which is not taken.
+    quint32 m_soundRequest = 0;
 };

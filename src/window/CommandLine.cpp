@@ -8,6 +8,39 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace {
+
+// The first option before "--" that the program does not have, told as
+// command-line tools tell it; nothing when every option is known.
+std::optional<QString> unknownOption(const QStringList &arguments)
+{
+    const QStringList longNames{QStringLiteral("help"), QStringLiteral("version")};
+    const QString shortLetters = QStringLiteral("hv");
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument.startsWith(QLatin1String("--"))) {
+            if (!longNames.contains(argument.mid(2).section(QLatin1Char('='), 0, 0)))
+                return QStringLiteral("unrecognized option '%1'").arg(argument);
+            continue;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() == 1)
+            continue;
+        for (const QChar letter : argument.mid(1)) {
+            if (shortLetters.contains(letter))
+                continue;
+            QString reason = QStringLiteral("invalid option -- '%1'").arg(letter);
+            // "-odd-name" is more likely a disc than a row of letters.
+            if (argument.size() > 2)
+                reason += QStringLiteral(" (a disc named '%1' needs '--' before it)").arg(argument);
+            return reason;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -25,10 +58,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 
     // The parser expects the program name first and skips it.
     if (!parser.parse(QStringList{QStringLiteral("lumbrel")} + arguments)) {
-        QString error = parser.errorText();
-        if (!parser.unknownOptionNames().isEmpty())
-            error += QStringLiteral("\nA disc whose name begins with \"-\" needs \"--\" before it.");
-        return {Outcome::Error, std::nullopt, error};
+        const std::optional<QString> unknown = unknownOption(arguments);
+        return {Outcome::Error, std::nullopt, unknown ? *unknown : parser.errorText()};
     }
     if (parser.isSet(help))
         return {Outcome::Help, std::nullopt, {}};
@@ -37,7 +68,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QStringList discs = parser.positionalArguments();
     if (discs.size() > 1)
         return {Outcome::Error, std::nullopt,
-                QStringLiteral("More than one disc given: '%1' and '%2'.").arg(discs[0], discs[1])};
+                QStringLiteral("more than one disc given: '%1' and '%2'").arg(discs[0], discs[1])};
     if (discs.isEmpty())
         return {Outcome::Run, std::nullopt, {}};
     return {Outcome::Run, discs.first(), {}};
@@ -53,7 +84,10 @@ QString CommandLine::message() const
     case Outcome::Version:
         return versionText();
     case Outcome::Error:
-        return QStringLiteral("lumbrel: ") + m_error + QLatin1Char('\n') + helpText();
+        // The reason and where to read more, as command-line tools do: the
+        // whole help would push the reason off the screen.
+        return QStringLiteral("lumbrel: ") + m_error
+               + QStringLiteral("\nTry 'lumbrel --help' for more information.\n");
     }
     return {};
 }

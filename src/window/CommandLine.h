@@ -15,7 +15,7 @@ public:
         Run,     // open the window, with the disc if one was named
         Help,    // print the help on standard output and end
         Version, // print the version on standard output and end
-        Error,   // print the message and the help on standard error and end
+        Error,   // print the reason and a pointer to --help on standard error and end
     };
 
     // The exit status of a wrong command line, as command-line tools use it.

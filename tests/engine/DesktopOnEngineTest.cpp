@@ -13,7 +13,9 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -191,7 +193,8 @@ TEST(Mpris, TheMediaControlsRunTheWindowsCommandsOnTheRealEngine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.state().inTitle(); }, kStepTimeoutMs));
 
     const QVariantMap metadata = peer.metadata();
-    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("LUMBREL_DEMO"));
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(),
+              QStringLiteral("LUMBREL_DEMO — タイトル 1 チャプター 1"));
     EXPECT_NEAR(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 40'000'000, 200'000);
     EXPECT_EQ(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
               QStringLiteral("/org/lumbrel/Lumbrel/Title1"));
@@ -277,7 +280,10 @@ TEST(Mpris, PositionSeekedAndRateFollowThePictureOnTheScreen)
 
 TEST(Mpris, AFailureInAnOpenBoxIsNotShownAgainOverIt)
 {
-    DesktopFixture fixture(kDiscs + "/no-such-disc.iso");
+    // A file that is there but no disc: Play is offered, and fails.
+    QTemporaryFile notADisc(QDir::tempPath() + QStringLiteral("/not-a-disc-XXXXXX.iso"));
+    ASSERT_TRUE(notADisc.open());
+    DesktopFixture fixture(notADisc.fileName());
     ASSERT_TRUE(fixture.desktop->mpris());
     EngineFixture &engine = fixture.engine;
     BusPeer &peer = fixture.peer;

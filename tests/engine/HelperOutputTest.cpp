@@ -11,8 +11,9 @@ using EngineProtocol::Command;
 using EngineProtocol::Event;
 
 // What the helper prints on standard error while the title plays, as the
-// window starts it, with libVLC's own sound output and the logging rules given.
-QByteArray standardErrorWhilePlaying(const QString &loggingRules)
+// window starts it, with libVLC's own sound output and the logging rules given;
+// discsTold: how often the helper told the disc's facts meanwhile.
+QByteArray standardErrorWhilePlaying(const QString &loggingRules, int *discsTold = nullptr)
 {
     QProcess helper;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -37,6 +38,12 @@ QByteArray standardErrorWhilePlaying(const QString &loggingRules)
                 const auto event = EngineProtocol::decodeEvent(*frame).message;
                 if (event && event->kind == Event::Kind::Time)
                     secondsPlayed = static_cast<int>(TimeCode::wholeSeconds(event->time.timeCode));
+                // The facts come before the first state that plays the disc.
+                if (event && event->kind == Event::Kind::Disc && discsTold)
+                    ++*discsTold;
+                if (event && event->kind == Event::Kind::State && event->state.hasDisc() && discsTold) {
+                    EXPECT_EQ(*discsTold, 1);
+                }
             }
             return secondsPlayed >= 3;
         },
@@ -52,7 +59,10 @@ QByteArray standardErrorWhilePlaying(const QString &loggingRules)
 // there is no sound card, no video output line) unless asked to.
 TEST(Helper, StaysQuietOnStandardErrorUnlessItsLoggingIsTurnedOn)
 {
-    const QByteArray quiet = standardErrorWhilePlaying({});
+    int discsTold = 0;
+    const QByteArray quiet = standardErrorWhilePlaying({}, &discsTold);
+    // Once for the disc, not with every state.
+    EXPECT_EQ(discsTold, 1);
     EXPECT_TRUE(quiet.trimmed().isEmpty()) << quiet.left(400).toStdString();
 
     const QByteArray told = standardErrorWhilePlaying(QStringLiteral("lumbrel.engine.debug=true"));

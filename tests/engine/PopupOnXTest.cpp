@@ -108,24 +108,77 @@ TEST(PopupOnX, RightClickOnTheFullScreenPictureOpensTheMenu)
     EXPECT_LE((*watcher.openedAt - somewhere).manhattanLength(), 2);
 }
 
-TEST(PopupOnX, DoubleClickOnTheFullScreenPictureLeavesFullScreen)
+// Every way in and out of full screen that the program offers moves the check
+// mark with the picture: the right click opens the menu over the full-screen
+// picture each time, and no more once the picture is back in the window.
+TEST(PopupOnX, FullScreenByKeysAndDoubleClicksKeepsTheMenuOnTheRightClick)
 {
     PopupFixture fixture;
     fixture.click(0);
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
     QAction *item = fixture.window->menu().findChild<QAction *>(QStringLiteral("Mnu_File_Fullscreen"));
-    item->trigger();
-    QWidget *fullScreen = fixture.player->fullScreenWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    MenuWatcher watcher(fixture.window->menu());
 
-    // Below the menu's buttons, where a click does nothing on the disc.
-    const QPoint below = fullScreen->geometry().center() + QPoint(0, fullScreen->height() * 2 / 5);
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(below.x()), QString::number(below.y()),
-                         QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                         QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen->isVisible(); }, 3000));
-    EXPECT_TRUE(item->isChecked());
+    const auto inFullScreen = [&](bool on) {
+        return QTest::qWaitFor(
+            [&] {
+                const QWidget *fullScreen = fixture.player->fullScreenWindow();
+                return fixture.player->FullScreenMode() == on && item->isChecked() == on && fullScreen
+                       && fullScreen->isVisible() == on && (on ? fullScreen->isActiveWindow() : fixture.window->isActiveWindow());
+            },
+            kStepTimeoutMs);
+    };
+    const auto key = [](const char *name) { return xdotool({QStringLiteral("key"), QLatin1String(name)}); };
+    // On the full-screen picture, below the menu's buttons, where a click does nothing on the disc.
+    const auto belowTheButtons = [&] {
+        const QWidget *fullScreen = fixture.player->fullScreenWindow();
+        return fullScreen->geometry().center() + QPoint(0, fullScreen->height() * 2 / 5);
+    };
+    const auto doubleClickAt = [](QPoint global) {
+        return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                        QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    };
+    const auto menuOnRightClick = [&] {
+        watcher.openedAt.reset();
+        // Up and left, so that the menu fits below and right of the cursor.
+        const QPoint somewhere = fixture.player->fullScreenWindow()->geometry().center() - QPoint(200, 150);
+        return rightClickAt(somewhere) && QTest::qWaitFor([&] { return watcher.openedAt.has_value(); }, 3000);
+    };
+
+    // F, Esc, F, right click; twice.
+    ASSERT_TRUE(key("f"));
+    ASSERT_TRUE(inFullScreen(true));
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(key("Escape"));
+        ASSERT_TRUE(inFullScreen(false)) << round;
+        ASSERT_TRUE(key("f"));
+        ASSERT_TRUE(inFullScreen(true)) << round;
+        EXPECT_TRUE(menuOnRightClick()) << round;
+    }
+
+    // Out by a double click, in by one on the picture in the window, out again.
+    ASSERT_TRUE(doubleClickAt(belowTheButtons()));
+    ASSERT_TRUE(inFullScreen(false));
+    const QPoint inWindow = fixture.player->mapToGlobal(QPoint(fixture.player->width() / 2, fixture.player->height() * 19 / 20));
+    ASSERT_TRUE(doubleClickAt(inWindow));
+    ASSERT_TRUE(inFullScreen(true));
+    EXPECT_TRUE(menuOnRightClick());
+    ASSERT_TRUE(doubleClickAt(belowTheButtons()));
+    ASSERT_TRUE(inFullScreen(false));
+
+    // Back in the window, a right click over another window opens nothing.
+    QWidget other;
+    other.setGeometry(fixture.window->frameGeometry().right() + 20, 40, 200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    watcher.openedAt.reset();
+    ASSERT_TRUE(rightClickAt(other.mapToGlobal(other.rect().center())));
+    waitForTicks(*fixture.window, 5);
+    EXPECT_FALSE(watcher.openedAt.has_value());
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
 TEST(PopupOnX, ClickOnThePictureGivesItTheFocus)

@@ -163,10 +163,11 @@ TEST(ViewerOnX, ADoubleClickOnThePictureEntersFullScreenAndLeavesItButNotOnAMenu
     EXPECT_TRUE(fixture.fullScreenItem()->isChecked());
     QWidget *fullScreen = fixture.player->fullScreenWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
-    // A double click there leaves it; the check mark stays, as it does for Esc.
+    // A double click there leaves it by the same command, as Esc does: the check mark goes.
     ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(kMenuBackgroundX, kMenuBackgroundY)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fullScreen->isVisible(); }, kStepTimeoutMs));
+    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
     EXPECT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
     EXPECT_TRUE(fixture.state().inMenu());
 
@@ -177,14 +178,14 @@ TEST(ViewerOnX, ADoubleClickOnThePictureEntersFullScreenAndLeavesItButNotOnAMenu
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= 1; }, kStepTimeoutMs));
     EXPECT_FALSE(fixture.player->FullScreenMode());
 
-    // On a title's picture: full screen at once, and back. The check mark,
-    // on since the first time, follows the command.
+    // On a title's picture: full screen at once, and back, the check mark with it.
     ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
-    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
+    EXPECT_TRUE(fixture.fullScreenItem()->isChecked());
     ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
     ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
@@ -271,6 +272,39 @@ TEST(ViewerOnX, TheWheelTheKeysAndTheMediaControlsShowOneVolumeKeptAcrossStopAnd
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
     EXPECT_EQ(fixture.engineVolume, 40);
     EXPECT_DOUBLE_EQ(peer.volume(), 0.4);
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+// The desktop sets half the volume, then the wheel turns up and down as fast
+// as X sends the notches: every notch goes on from the one before, in the
+// order turned, and the sound ends at nothing, in the window and the engine.
+TEST(ViewerOnX, AFastWheelUpAndDownEndsWhereItsLastNotchAsked)
+{
+    MediaControlsPeer peer;
+    ViewerFixture fixture;
+    const DesktopSession desktop(QDBusConnection::sessionBus(), *fixture.session, fixture.window->commands(),
+                                 *fixture.window);
+    ASSERT_TRUE(desktop.mpris());
+    fixture.playIntoTitle();
+    int notchesTold = 0;
+    QObject::connect(fixture.player, &DvdPlayer::WheelTurned, [&](int notches) { notchesTold += std::abs(notches); });
+    const QPoint middle = fixture.onScreen(360, 240);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y())}));
+
+    for (const int notches : {50, 20}) {
+        ASSERT_TRUE(peer.setVolume(0.5));
+        ASSERT_TRUE(fixture.volumeBecomes(50));
+        notchesTold = 0;
+        const QString count = QString::number(notches);
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), count, QStringLiteral("--delay"),
+                             QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                             count, QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("5")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notchesTold == 2 * notches; }, kStepTimeoutMs))
+            << notchesTold << " of " << 2 * notches;
+        EXPECT_TRUE(fixture.volumeBecomes(0))
+            << notches << " up and down: the window has " << fixture.state().volume << ", the engine " << fixture.engineVolume;
+        EXPECT_DOUBLE_EQ(peer.volume(), 0.0) << notches;
+    }
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 

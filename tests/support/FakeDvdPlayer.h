@@ -54,6 +54,7 @@ public:
     }
     void failLater(const QString &description) { emit CommandFailed(description); }
     void doubleClick() { emit DblClick(); }
+    void askToLeaveFullScreen() { emit LeaveFullScreenAsked(); }
     void turnWheel(int notches) { emit WheelTurned(notches); }
 
     // What DVDTimeCode2bstr answers.

@@ -152,7 +152,7 @@ TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItW
     // What a new helper must hear, in this order, when the volume was set
     // while none ran: the greeting, the sound, the disc.
     const QByteArray expected = EngineProtocol::encode(Command{.kind = Command::Kind::Hello})
-                                + EngineProtocol::encode(Command{.kind = Command::Kind::SetVolume, .volume = 40, .muted = true})
+                                + EngineProtocol::encode(Command{.kind = Command::Kind::SetVolume, .volume = 40, .muted = true, .soundRequest = 7})
                                 + EngineProtocol::encode(Command{.kind = Command::Kind::Open});
     const QString heard = dir.filePath(QStringLiteral("heard"));
     const QString hello = QStringLiteral("\\000\\000\\000\\005\\000\\000\\000\\000\\%1").arg(EngineProtocol::kVersion, 3, 8, QLatin1Char('0'));
@@ -170,7 +170,7 @@ TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItW
     EngineProcess engine(path, {});
     QSignalSpy failures(&engine, &EngineHost::failed);
     QSignalSpy states(&engine, &EngineHost::stateChanged);
-    engine.setVolume(40, true);
+    engine.setVolume(40, true, 7);
     for (int helper = 1; helper <= 2; ++helper) {
         engine.open(QString());
         ASSERT_TRUE(failures.wait(5000)) << helper;
@@ -182,8 +182,53 @@ TEST(EngineProcess, EveryHelperIsToldTheSoundLastAskedAndAnEndedOneLeavesItAsItW
         EXPECT_EQ(stopped.phase, EngineState::Phase::Stopped) << helper;
         EXPECT_EQ(stopped.volume, 40) << helper;
         EXPECT_TRUE(stopped.muted) << helper;
+        EXPECT_EQ(stopped.soundRequest, 7u) << helper;
         QFile::remove(heard);
     }
+}
+
+// printf's escapes for the bytes, so that a fake helper says them.
+QString escaped(const QByteArray &bytes)
+{
+    QString text;
+    for (const char byte : bytes)
+        text += QStringLiteral("\\%1").arg(static_cast<uchar>(byte), 3, 8, QLatin1Char('0'));
+    return text;
+}
+
+TEST(EngineProcess, EachStateCarriesTheFactsOfTheDiscToldLast)
+{
+    using EngineProtocol::Event;
+    DiscInfo facts;
+    facts.titles = {{3, 1, 60000}};
+    facts.titleSets = {{true, 25, {QStringLiteral("ja")}}};
+    facts.volumeName = QStringLiteral("TOLD_ONCE");
+    EngineState playing;
+    playing.phase = EngineState::Phase::Playing;
+    playing.title = 1;
+    EngineState paused = playing;
+    paused.phase = EngineState::Phase::Paused;
+    EngineState stopped;
+    stopped.phase = EngineState::Phase::Stopped;
+    const QByteArray says = EngineProtocol::encode(Event{.kind = Event::Kind::Hello})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::Disc, .disc = facts})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = playing})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = paused})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::Disc})
+                            + EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = stopped});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EngineProcess engine(fakeHelper(dir, QStringLiteral("disc-once"), escaped(says)), {});
+    QSignalSpy states(&engine, &EngineHost::stateChanged);
+    engine.open(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 3; }, 5000));
+    const EngineState first = states[0].at(0).value<EngineState>();
+    const EngineState second = states[1].at(0).value<EngineState>();
+    ASSERT_TRUE(first.disc);
+    EXPECT_TRUE(*first.disc == facts);
+    EXPECT_EQ(second.phase, EngineState::Phase::Paused);
+    EXPECT_EQ(second.disc, first.disc);
+    EXPECT_FALSE(states[2].at(0).value<EngineState>().disc);
 }
 
 TEST(EngineProcess, PingsTheHelperOnlyWhileADiscIsOpenOrACommandIsUnconfirmed)

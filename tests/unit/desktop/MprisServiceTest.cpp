@@ -16,7 +16,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -73,11 +75,32 @@ QStringList interfaceMembers(const QString &xml, const QString &interface)
     return members;
 }
 
+// A machine of one drive, with a disc in it while driveHoldsDisc says so.
+struct OneDrive {
+    QTemporaryDir dir;
+    bool driveHoldsDisc = true;
+
+    [[nodiscard]] DiscLocator locator()
+    {
+        QFile info(dir.filePath(QStringLiteral("cdrom-info")));
+        if (info.open(QIODevice::WriteOnly))
+            info.write("drive name:\t\tsr0\n");
+        DiscLocator::Sources sources;
+        sources.cdromInfoPath = info.fileName();
+        sources.mountsPath = dir.filePath(QStringLiteral("no mounts"));
+        sources.driveHoldsDisc = [this](const QString &) { return driveHoldsDisc; };
+        return DiscLocator(sources);
+    }
+};
+
 // The window's process as the program puts it together, over an engine
 // that a test speaks for, with the media controls on the test's session bus.
 struct MediaControls {
+    explicit MediaControls(const QString &discPath = QString()) : session(host, discPath, drive.locator()) {}
+
+    OneDrive drive;
     FakeEngineHost host;
-    DiscSession session{host, QString()};
+    DiscSession session;
     RecordingMessageBoxes boxes;
     FakeKernel kernel;
     std::unique_ptr<FrmMain> window = std::make_unique<FrmMain>(std::make_unique<VlcDvdPlayer>(session), boxes, kernel);
@@ -273,6 +296,23 @@ TEST(MprisService, JumpsOfThePositionAreSeekedAndThePaceIsAnnounced)
     EXPECT_GE(seeked[1][0].toLongLong(), 10'004'000);
     EXPECT_LT(seeked[1][0].toLongLong(), 10'100'000);
 
+    // A rewind steps back three times a second, each step a jump: told as it
+    // starts and where it ends, twice for each rewind.
+    for (int rewind = 0; rewind < 2; ++rewind) {
+        seeked.clear();
+        controls.at(Phase::Playing, 1, 1, -3.0);
+        for (qint64 ms = 9000; ms > 6000; ms -= 1000)
+            controls.host.reportTime(0, 1, 0, ms, true);
+        ASSERT_EQ(seeked.count(), 1) << rewind;
+        EXPECT_EQ(seeked[0][0].toLongLong(), 9'000'000);
+        controls.at(Phase::Playing, 1, 0, 1.0);
+        controls.host.reportTime(0, 1, 0, 6500, true);
+        controls.host.reportTime(0, 1, 0, 7500);
+        ASSERT_EQ(seeked.count(), 2) << rewind;
+        EXPECT_GE(seeked[1][0].toLongLong(), 6'500'000);
+        EXPECT_LT(seeked[1][0].toLongLong(), 6'600'000);
+    }
+
     // The bus's own description of the interface has the signal, and the rate
     // as a property that changes are told of.
     const QDBusMessage introspection = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
@@ -285,6 +325,81 @@ TEST(MprisService, JumpsOfThePositionAreSeekedAndThePaceIsAnnounced)
     EXPECT_TRUE(members.contains(QStringLiteral("property Rate d readwrite"))) << PrintToString(members);
     EXPECT_TRUE(members.contains(QStringLiteral("property Position x read"))) << PrintToString(members);
     EXPECT_TRUE(members.contains(QStringLiteral("method Next()"))) << PrintToString(members);
+}
+
+TEST(MprisService, TheTitleIsTheDiscsNameAndWhereItIs)
+{
+    MediaControls controls;
+    ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
+    const auto title = [&controls] {
+        return controls.mpris().metadata().value(QStringLiteral("xesam:title")).toString();
+    };
+    EXPECT_FALSE(controls.mpris().metadata().contains(QStringLiteral("xesam:title")));
+    controls.at(Phase::Playing, 0, -1);
+    EXPECT_EQ(title(), QStringLiteral("FILM — メニュー"));
+    controls.at(Phase::Playing, 1, 2);
+    EXPECT_EQ(title(), QStringLiteral("FILM — タイトル 1 チャプター 3"));
+    controls.at(Phase::Paused, 1, 0);
+    EXPECT_EQ(title(), QStringLiteral("FILM — タイトル 1 チャプター 1"));
+
+    // A disc without a name: where it is, alone.
+    DiscInfo nameless = *discOfThreeChapters();
+    nameless.volumeName.clear();
+    EngineState state = controls.session.state();
+    state.disc = std::make_shared<const DiscInfo>(nameless);
+    controls.host.report(state);
+    EXPECT_EQ(title(), QStringLiteral("タイトル 1 チャプター 1"));
+}
+
+TEST(MprisService, WhereThereIsNoDiscPlayCannotBeTakenAndDoesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Row {
+        const char *what;
+        QString disc; // named on the command line
+        bool driveHoldsDisc;
+        bool canPlay;
+    };
+    const Row rows[] = {
+        {"an empty drive", QString(), false, false},
+        {"a disc in the drive", QString(), true, true},
+        {"a path that does not exist", dir.filePath(QStringLiteral("gone.iso")), true, false},
+        {"a folder that exists", dir.path(), false, true},
+    };
+    for (const Row &row : rows) {
+        for (void (MprisService::*call)() : {&MprisService::Play, &MprisService::PlayPause}) {
+            MediaControls controls(row.disc);
+            ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
+            controls.drive.driveHoldsDisc = row.driveHoldsDisc;
+            EXPECT_EQ(controls.mpris().canPlay(), row.canPlay) << row.what;
+            (controls.mpris().*call)();
+            controls.settle();
+            EXPECT_EQ(controls.host.kinds().count(Kind::Open), row.canPlay ? 1 : 0) << row.what;
+            EXPECT_TRUE(controls.boxes.boxes.isEmpty()) << row.what;
+        }
+    }
+
+    // A disc put in the drive: Play is offered again.
+    auto controls = std::make_unique<MediaControls>();
+    ASSERT_NE(controls->desktop->mpris(), nullptr) << "no session bus";
+    controls->drive.driveHoldsDisc = false;
+    EXPECT_FALSE(controls->mpris().canPlay());
+    controls->drive.driveHoldsDisc = true;
+    EXPECT_TRUE(controls->mpris().canPlay());
+    // While a disc plays, Play has one.
+    controls->drive.driveHoldsDisc = false;
+    controls->at(Phase::Playing, 0, -1);
+    EXPECT_TRUE(controls->mpris().canPlay());
+    controls->at(Phase::Stopped, 0, -1);
+    EXPECT_FALSE(controls->mpris().canPlay());
+    controls.reset(); // one player on the bus at a time
+
+    // The window's own button still says that there is no disc.
+    MediaControls window;
+    window.drive.driveHoldsDisc = false;
+    window.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_0"))->click();
+    EXPECT_EQ(window.host.kinds(), (QList<Kind>{Kind::Open}));
 }
 
 TEST(MprisService, TheVolumeIsTheSessionsAsHeardAndSettingItIsBounded)

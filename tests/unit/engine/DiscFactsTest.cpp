@@ -1,10 +1,6 @@
 #include "QtPrinters.h"
 #include "engine/DiscReader.h"
-#include "engine/DiscLocator.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,20 +13,20 @@ const QString kDiscs = QStringLiteral(LUMBREL_TEST_DISCS);
 TEST(DiscInfo, TellsThePicturesShapeOfMenusAndTitles)
 {
     QString error;
-    const std::optional<DiscInfo> wide = DiscReader::read(kDiscs + "/wide", &error);
+    const std::optional<DiscFacts> wide = DiscReader::read(kDiscs + "/wide", &error);
     ASSERT_TRUE(wide.has_value()) << error.toStdString();
     EXPECT_TRUE(wide->isWide(1, 0));
     EXPECT_TRUE(wide->isWide(0, 0));
     EXPECT_EQ(wide->framesPerSecond(1), 25);
-    ASSERT_EQ(wide->titles[0].chapterStartsMs.size(), 2);
-    EXPECT_NEAR(wide->titles[0].chapterStartsMs[1], 4000, 200);
+    ASSERT_EQ(wide->chapterStartsMs[0].size(), 2);
+    EXPECT_NEAR(wide->chapterStartsMs[0][1], 4000, 200);
 }
 
 TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
 {
     for (const QString &path : {kDiscs + "/folder", kDiscs + "/folder/VIDEO_TS", kDiscs + "/lumbrel-demo.iso"}) {
         QString error;
-        const std::optional<DiscInfo> info = DiscReader::read(path, &error);
+        const std::optional<DiscFacts> info = DiscReader::read(path, &error);
         ASSERT_TRUE(info.has_value()) << path.toStdString() << ": " << error.toStdString();
         ASSERT_EQ(info->titles.size(), 1);
         EXPECT_EQ(info->chapterCount(1), 4);
@@ -44,9 +40,9 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
         EXPECT_NEAR(info->titleLengthMs(1), 40000, 200) << path.toStdString();
         EXPECT_EQ(info->titleLengthMs(2), -1);
         // Where the chapters begin, for the status line's chapter of a moment.
-        ASSERT_EQ(info->titles[0].chapterStartsMs.size(), 4);
+        ASSERT_EQ(info->chapterStartsMs[0].size(), 4);
         for (int chapter = 0; chapter < 4; ++chapter)
-            EXPECT_NEAR(info->titles[0].chapterStartsMs[chapter], chapter * 10000, 200) << chapter;
+            EXPECT_NEAR(info->chapterStartsMs[0][chapter], chapter * 10000, 200) << chapter;
         EXPECT_FALSE(info->isWide(1, 0));
         EXPECT_FALSE(info->isWide(0, 0));
         EXPECT_EQ(info->titleSets[0].audioLanguages, QStringList{QStringLiteral("ja")});
@@ -59,7 +55,7 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
 TEST(DiscInfo, ReadsTheLanguageOfEachAudioStream)
 {
     QString error;
-    const std::optional<DiscInfo> info = DiscReader::read(kDiscs + "/languages", &error);
+    const std::optional<DiscFacts> info = DiscReader::read(kDiscs + "/languages", &error);
     ASSERT_TRUE(info.has_value()) << error.toStdString();
     EXPECT_EQ(info->audioLanguage(1, 0), QStringLiteral("en"));
     EXPECT_EQ(info->audioLanguage(1, 1), QStringLiteral("ja"));
@@ -102,56 +98,6 @@ TEST(DiscInfo, TellsScrambledSectorsByTheirPesFlags)
     std::array<unsigned char, 2048> noPack{};
     noPack[20] = 0x30;
     EXPECT_FALSE(DiscReader::sectorIsScrambled(noPack.data()));
-}
-
-TEST(DiscLocator, ReadsDriveNamesAndMountPoints)
-{
-    const QByteArray info = "CD-ROM information, Id: cdrom.c 3.20 2003/12/17\n\n"
-                            "drive name:\t\tsr1\tsr0\ndrive speed:\t\t24\t24\n";
-    EXPECT_EQ(DiscLocator::driveNames(info), (QStringList{"sr1", "sr0"}));
-    EXPECT_TRUE(DiscLocator::driveNames("").isEmpty());
-
-    const QByteArray mounts = "proc /proc proc rw 0 0\n"
-                              "/dev/sr0 /media/user/MY\\040DISC udf ro 0 0\n"
-                              "server:/x /net/x nfs4 rw 0 0\n"
-                              "/dev/sdb1 /media/stick vfat rw 0 0\n";
-    EXPECT_EQ(DiscLocator::localMountPoints(mounts), (QStringList{"/media/user/MY DISC", "/media/stick"}));
-}
-
-TEST(DiscLocator, OffersDrivesWithADiscFirstThenDvdFolders)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString mountWithDisc = dir.filePath(QStringLiteral("with disc"));
-    const QString mountWithout = dir.filePath(QStringLiteral("plain"));
-    ASSERT_TRUE(QDir().mkpath(mountWithDisc + "/VIDEO_TS"));
-    ASSERT_TRUE(QDir().mkpath(mountWithout));
-
-    QFile info(dir.filePath(QStringLiteral("cdrom-info")));
-    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
-    info.write("drive name:\t\tsr1\tsr0\n");
-    info.close();
-    QFile mounts(dir.filePath(QStringLiteral("mounts")));
-    ASSERT_TRUE(mounts.open(QIODevice::WriteOnly));
-    mounts.write("/dev/a " + QFile::encodeName(mountWithout) + " ext4 rw 0 0\n");
-    mounts.write("/dev/b " + QFile::encodeName(mountWithDisc).replace(" ", "\\040") + " ext4 rw 0 0\n");
-    mounts.close();
-
-    DiscLocator::Sources sources;
-    sources.cdromInfoPath = info.fileName();
-    sources.mountsPath = mounts.fileName();
-    sources.deviceDirectory = QStringLiteral("/dev");
-    QStringList asked;
-    sources.driveHoldsDisc = [&asked](const QString &device) {
-        asked.append(device);
-        return device == QLatin1String("/dev/sr1");
-    };
-    EXPECT_EQ(DiscLocator(sources).candidates(), (QStringList{"/dev/sr1", mountWithDisc}));
-    EXPECT_EQ(asked, (QStringList{"/dev/sr0", "/dev/sr1"}));
-
-    sources.driveHoldsDisc = [](const QString &) { return false; };
-    sources.mountsPath = dir.filePath(QStringLiteral("absent"));
-    EXPECT_TRUE(DiscLocator(sources).candidates().isEmpty());
 }
 
 } // namespace

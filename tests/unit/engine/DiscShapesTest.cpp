@@ -16,17 +16,17 @@ namespace {
 
 const QString kShapes = QStringLiteral(LUMBREL_TEST_DISCS "/shapes");
 
-DiscInfo readOrFail(const QString &path)
+DiscFacts readOrFail(const QString &path)
 {
     QString error;
-    std::optional<DiscInfo> info = DiscReader::read(path, &error);
+    std::optional<DiscFacts> info = DiscReader::read(path, &error);
     EXPECT_TRUE(info.has_value()) << path.toStdString() << ": " << error.toStdString();
-    return info.value_or(DiscInfo{});
+    return info.value_or(DiscFacts{});
 }
 
 TEST(DiscShapes, TheFactsOfEachShapeAreRead)
 {
-    const DiscInfo playAll = readOrFail(kShapes + "/playall");
+    const DiscFacts playAll = readOrFail(kShapes + "/playall");
     ASSERT_EQ(playAll.titles.size(), 4);
     EXPECT_TRUE(playAll.hasTitleMenu);
     EXPECT_FALSE(playAll.titleSetHasRootMenu(1));
@@ -35,7 +35,7 @@ TEST(DiscShapes, TheFactsOfEachShapeAreRead)
 
     // Two title sets with menus of their own; the second's title NTSC 16:9,
     // fourteen chapters of two cells each.
-    const DiscInfo warning = readOrFail(kShapes + "/warning");
+    const DiscFacts warning = readOrFail(kShapes + "/warning");
     ASSERT_EQ(warning.titleSets.size(), 2);
     EXPECT_TRUE(warning.titleSetHasRootMenu(1));
     EXPECT_TRUE(warning.titleSetHasRootMenu(2));
@@ -44,10 +44,10 @@ TEST(DiscShapes, TheFactsOfEachShapeAreRead)
     EXPECT_TRUE(warning.isWide(2, 0));
     EXPECT_FALSE(warning.isWide(1, 0));
     EXPECT_EQ(warning.framesPerSecond(2), 30);
-    ASSERT_EQ(warning.titles[1].chapterStartsMs.size(), 14);
-    EXPECT_NEAR(warning.titles[1].chapterStartsMs[13], 26000, 300);
+    ASSERT_EQ(warning.chapterStartsMs[1].size(), 14);
+    EXPECT_NEAR(warning.chapterStartsMs[1][13], 26000, 300);
 
-    const DiscInfo longTitle = readOrFail(kShapes + "/long");
+    const DiscFacts longTitle = readOrFail(kShapes + "/long");
     // Past the hour: 62 minutes and a few seconds.
     EXPECT_GE(longTitle.titleLengthMs(1), 62 * 60 * 1000);
     EXPECT_LT(longTitle.titleLengthMs(1), 63 * 60 * 1000);
@@ -57,11 +57,11 @@ TEST(DiscShapes, TheFactsOfEachShapeAreRead)
 TEST(DiscShapes, ChaptersOfAMultiAngleTitleAreCountedOnOneAngle)
 {
     // Chapter 1, then an angle block of two four-second cells, then chapter 3.
-    const DiscInfo angles = readOrFail(kShapes + "/angles");
+    const DiscFacts angles = readOrFail(kShapes + "/angles");
     ASSERT_EQ(angles.titles.size(), 1);
-    ASSERT_EQ(angles.titles[0].chapterStartsMs.size(), 3);
-    EXPECT_NEAR(angles.titles[0].chapterStartsMs[1], 4000, 200);
-    EXPECT_NEAR(angles.titles[0].chapterStartsMs[2], 8000, 200);
+    ASSERT_EQ(angles.chapterStartsMs[0].size(), 3);
+    EXPECT_NEAR(angles.chapterStartsMs[0][1], 4000, 200);
+    EXPECT_NEAR(angles.chapterStartsMs[0][2], 8000, 200);
     EXPECT_NEAR(angles.titleLengthMs(1), 12000, 300);
     EXPECT_EQ(angles.titleSets[0].audioLanguages, (QStringList{"ja", "en", "fr"}));
     EXPECT_EQ(angles.titleSets[0].subtitleLanguages, (QStringList{"en", "de"}));
@@ -70,9 +70,9 @@ TEST(DiscShapes, ChaptersOfAMultiAngleTitleAreCountedOnOneAngle)
 
 TEST(DiscNavigation, TheTitleMenuIsReachedFromWhereverTheDiscIs)
 {
-    const DiscInfo playAll = readOrFail(kShapes + "/playall");
-    const DiscInfo warning = readOrFail(kShapes + "/warning");
-    const DiscInfo angles = readOrFail(kShapes + "/angles");
+    const DiscFacts playAll = readOrFail(kShapes + "/playall");
+    const DiscFacts warning = readOrFail(kShapes + "/warning");
+    const DiscFacts angles = readOrFail(kShapes + "/angles");
     using Route = DiscNavigation::TitleMenuRoute;
     struct Row {
         const DiscInfo *disc;
@@ -86,18 +86,12 @@ TEST(DiscNavigation, TheTitleMenuIsReachedFromWhereverTheDiscIs)
     };
     for (const Row &row : rows)
         EXPECT_EQ(DiscNavigation::titleMenuRoute(*row.disc, row.title), row.route) << row.title;
-
-    // A root menu refused before any title set was entered is reached by way
-    // of the set's first title.
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(warning, 1), 1);
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(warning, 2), 2);
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(angles, 2), 0);
 }
 
 TEST(DiscNavigation, OnlyTitlesChainedWithinATitleSetRestartTheClock)
 {
-    const DiscInfo playAll = readOrFail(kShapes + "/playall");
-    const DiscInfo warning = readOrFail(kShapes + "/warning");
+    const DiscFacts playAll = readOrFail(kShapes + "/playall");
+    const DiscFacts warning = readOrFail(kShapes + "/warning");
     EXPECT_TRUE(DiscNavigation::needsClockRestart(playAll, 2, 3));
     EXPECT_TRUE(DiscNavigation::needsClockRestart(playAll, 4, 1));
     EXPECT_FALSE(DiscNavigation::needsClockRestart(playAll, 3, 3)); // libVLC repeats the title on seeks

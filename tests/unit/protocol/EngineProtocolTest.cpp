@@ -119,9 +119,10 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"direction from nowhere", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Navigate) << quint8(9); })},
         {"chapter before the first", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayChapter) << qint32(-1); })},
         {"no window", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVideoWindow) << quint32(0); })},
-        {"volume beyond full", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(101) << false; })},
-        {"volume below nothing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(-1) << false; })},
+        {"volume beyond full", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(101) << false << quint32(1); })},
+        {"volume below nothing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(-1) << false << quint32(1); })},
         {"mute missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50); })},
+        {"request number missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50) << false; })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
         {"absurd argument count",
          rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
@@ -140,6 +141,8 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"refusal from nowhere", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Refused) << quint8(9); })},
         {"phase from nowhere", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::State) << quint8(42); })},
         {"truncated state", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::State) << quint8(2) << qint32(1); })},
+        {"disc of endless titles", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Disc) << true << quint32(100000); })},
+        {"disc cut short", rawFrame([](QDataStream &s) { s << quint8(Event::Kind::Disc) << true << quint32(1) << qint32(3); })},
     };
     for (const Row &row : events) {
         const auto decoded = EngineProtocol::decodeEvent(unframed(row.frame));
@@ -149,6 +152,10 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
     EngineState loud;
     loud.volume = 150;
     EXPECT_FALSE(EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = loud}))).message);
+    DiscInfo uneven;
+    uneven.titleSets = {{}};
+    uneven.titleSets[0].subtitleLanguages = {QStringLiteral("en")};
+    EXPECT_FALSE(EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::Disc, .disc = uneven}))).message);
 }
 
 TEST(EngineProtocol, AGreetingOfAnotherVersionIsReadAsFarAsItsVersion)
@@ -175,13 +182,24 @@ TEST(EngineProtocol, AnAbsurdLengthStopsTheReader)
     EXPECT_FALSE(reader.next().has_value());
 }
 
-TEST(EngineProtocol, EngineStateKeepsEveryFact)
+DiscInfo discOfTwoSets()
 {
-    auto disc = std::make_shared<DiscInfo>();
-    disc->titles = {{4, 1, 40040}, {1, 2, -1}};
-    disc->titleSets = {{true, 30, {QStringLiteral("en"), QStringLiteral("ja")}}, {false, 25, {}}};
-    disc->hasTitleMenu = true;
-    disc->volumeName = QStringLiteral("LUMBREL_DEMO");
+    DiscInfo disc;
+    disc.titles = {{4, 1, 40040}, {1, 2, -1}};
+    disc.titleSets = {{true, 30, {QStringLiteral("en"), QStringLiteral("ja")}}, {false, 25, {}}};
+    disc.titleSets[0].subtitleLanguages = {QStringLiteral("de"), QStringLiteral("ja")};
+    disc.titleSets[0].subtitlesForced = {false, true};
+    disc.titleSets[0].menusWide = true;
+    disc.titleSets[1].titlesWide = true;
+    disc.hasTitleMenu = true;
+    disc.titleMenuWide = true;
+    disc.scrambled = true;
+    disc.volumeName = QStringLiteral("LUMBREL_DEMO");
+    return disc;
+}
+
+EngineState everyStateFact()
+{
     EngineState state;
     state.phase = EngineState::Phase::Paused;
     state.title = 2;
@@ -189,12 +207,64 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     state.rate = -3.0;
     state.rewinding = true;
     state.titleSet = 2;
-    state.disc = disc;
+    state.wide = true;
+    state.videoOutput = QStringLiteral("xcb_x11");
     state.audioLanguage = QStringLiteral("ja");
     state.picture = true;
     state.volume = 35;
     state.muted = true;
+    state.soundRequest = 70000;
+    return state;
+}
 
+TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
+{
+    // Each kind with every field it carries set away from its default.
+    const Command commands[] = {
+        {.kind = Command::Kind::Hello, .engineArguments = {QStringLiteral("--aout=adummy"), QStringLiteral("--verbose=0")}},
+        {.kind = Command::Kind::SetVideoWindow, .window = 0x2a00007},
+        {.kind = Command::Kind::Open, .path = QStringLiteral("/media/映画 #1")},
+        {.kind = Command::Kind::Resume},
+        {.kind = Command::Kind::Pause},
+        {.kind = Command::Kind::Stop},
+        {.kind = Command::Kind::PlayForwards, .speed = 3.0},
+        {.kind = Command::Kind::PlayBackwards, .speed = 64.0},
+        {.kind = Command::Kind::PlayChapter, .chapter = 13},
+        {.kind = Command::Kind::ShowRootMenu},
+        {.kind = Command::Kind::ShowTitleMenu},
+        {.kind = Command::Kind::Navigate, .direction = MenuNavigation::Left},
+        {.kind = Command::Kind::SetVolume, .volume = 35, .muted = true, .soundRequest = 70000},
+        {.kind = Command::Kind::Ping},
+    };
+    ASSERT_EQ(std::size(commands), static_cast<size_t>(Command::kLastKind) + 1);
+    for (const Command &command : commands) {
+        const auto decoded = EngineProtocol::decodeCommand(unframed(EngineProtocol::encode(command)));
+        ASSERT_TRUE(decoded.message) << int(command.kind) << ": " << decoded.error.toStdString();
+        EXPECT_TRUE(*decoded.message == command) << int(command.kind);
+    }
+
+    const Event events[] = {
+        {.kind = Event::Kind::Hello},
+        {.kind = Event::Kind::State, .state = everyStateFact()},
+        {.kind = Event::Kind::Time, .time = {.timeCode = 0x04030201, .title = 1, .chapter = 2, .shownMs = 3537, .jumped = true}},
+        {.kind = Event::Kind::Failed, .description = QStringLiteral("読めません")},
+        {.kind = Event::Kind::Refused, .refusal = EngineProtocol::Refusal::RootMenu},
+        {.kind = Event::Kind::Refused, .refusal = EngineProtocol::Refusal::TitleMenu},
+        {.kind = Event::Kind::Unavailable},
+        {.kind = Event::Kind::Pong},
+        {.kind = Event::Kind::Disc, .disc = discOfTwoSets()},
+        {.kind = Event::Kind::Disc},
+    };
+    for (const Event &event : events) {
+        const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(event)));
+        ASSERT_TRUE(decoded.message) << int(event.kind) << ": " << decoded.error.toStdString();
+        EXPECT_TRUE(*decoded.message == event) << int(event.kind);
+    }
+}
+
+TEST(EngineProtocol, EngineStateKeepsEveryFact)
+{
+    EngineState state = everyStateFact();
     const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = state})));
     ASSERT_TRUE(decoded.message) << decoded.error.toStdString();
     const EngineState &back = decoded.message->state;
@@ -204,27 +274,37 @@ TEST(EngineProtocol, EngineStateKeepsEveryFact)
     EXPECT_EQ(back.rate, -3.0);
     EXPECT_TRUE(back.rewinding);
     EXPECT_EQ(back.titleSet, 2);
-    ASSERT_TRUE(back.disc);
-    EXPECT_EQ(back.disc->chapterCount(1), 4);
-    EXPECT_EQ(back.disc->titleSetOf(2), 2);
-    EXPECT_TRUE(back.disc->titleSetHasRootMenu(1));
-    EXPECT_FALSE(back.disc->titleSetHasRootMenu(2));
-    EXPECT_EQ(back.disc->framesPerSecond(2), 25);
-    EXPECT_TRUE(back.disc->hasTitleMenu);
-    EXPECT_EQ(back.disc->volumeName, QStringLiteral("LUMBREL_DEMO"));
-    EXPECT_EQ(back.disc->titleLengthMs(1), 40040);
-    EXPECT_EQ(back.disc->titleLengthMs(2), -1);
-    EXPECT_EQ(back.disc->audioLanguage(1, 1), QStringLiteral("ja"));
-    EXPECT_EQ(back.disc->audioLanguage(2, 0), QString());
     EXPECT_EQ(back.audioLanguage, QStringLiteral("ja"));
     EXPECT_EQ(back.volume, 35);
     EXPECT_TRUE(back.muted);
     EXPECT_TRUE(back.picture);
 
+    // The disc's facts travel on their own, once a disc.
+    const auto told = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::Disc, .disc = discOfTwoSets()})));
+    ASSERT_TRUE(told.message) << told.error.toStdString();
+    ASSERT_TRUE(told.message->disc);
+    const DiscInfo &disc = *told.message->disc;
+    EXPECT_EQ(disc.chapterCount(1), 4);
+    EXPECT_EQ(disc.titleSetOf(2), 2);
+    EXPECT_TRUE(disc.titleSetHasRootMenu(1));
+    EXPECT_FALSE(disc.titleSetHasRootMenu(2));
+    EXPECT_EQ(disc.framesPerSecond(2), 25);
+    EXPECT_TRUE(disc.hasTitleMenu);
+    EXPECT_EQ(disc.volumeName, QStringLiteral("LUMBREL_DEMO"));
+    EXPECT_EQ(disc.titleLengthMs(1), 40040);
+    EXPECT_EQ(disc.titleLengthMs(2), -1);
+    EXPECT_EQ(disc.audioLanguage(1, 1), QStringLiteral("ja"));
+    EXPECT_EQ(disc.audioLanguage(2, 0), QString());
+
     const auto empty = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State})));
     ASSERT_TRUE(empty.message);
     EXPECT_FALSE(empty.message->state.disc);
     EXPECT_FALSE(empty.message->state.picture);
+    // A state carries no disc: what it played is told by the Disc event before it.
+    state.disc = std::make_shared<const DiscInfo>(discOfTwoSets());
+    const auto without = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(Event{.kind = Event::Kind::State, .state = state})));
+    ASSERT_TRUE(without.message);
+    EXPECT_FALSE(without.message->state.disc);
 }
 
 } // namespace

@@ -34,13 +34,18 @@ TEST(CommandLine, ParsesEachKindOfCommandLine)
         {{"--", "-odd-name"}, Outcome::Run, QStringLiteral("-odd-name"), 0, ""},
         {{"--", "--help"}, Outcome::Run, QStringLiteral("--help"), 0, ""},
         {{"-"}, Outcome::Run, QStringLiteral("-"), 0, ""},
-        {{"--fullscreen"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown option 'fullscreen'."},
-        {{"-odd-name"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown options: o, d, d, -, n, a, m, e.\n"
-                                                         "A disc whose name begins with \"-\" needs \"--\" before it."},
-        {{"-style", "fusion"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown option"},
-        {{"--help-all"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unknown option 'help-all'."},
-        {{"a.iso", "b.iso"}, Outcome::Error, std::nullopt, 2, "lumbrel: More than one disc given: 'a.iso' and 'b.iso'."},
-        {{"--", "a.iso", "-b"}, Outcome::Error, std::nullopt, 2, "lumbrel: More than one disc given"},
+        {{"--fullscreen"}, Outcome::Error, std::nullopt, 2, "lumbrel: unrecognized option '--fullscreen'\n"},
+        {{"--fullscreen=yes"}, Outcome::Error, std::nullopt, 2, "lumbrel: unrecognized option '--fullscreen=yes'\n"},
+        {{"-x"}, Outcome::Error, std::nullopt, 2, "lumbrel: invalid option -- 'x'\n"},
+        {{"-hx"}, Outcome::Error, std::nullopt, 2, "lumbrel: invalid option -- 'x' (a disc named '-hx' needs '--' before it)\n"},
+        {{"-odd-name"}, Outcome::Error, std::nullopt, 2,
+         "lumbrel: invalid option -- 'o' (a disc named '-odd-name' needs '--' before it)\n"},
+        {{"-style", "fusion"}, Outcome::Error, std::nullopt, 2, "lumbrel: invalid option -- 's'"},
+        {{"--help-all"}, Outcome::Error, std::nullopt, 2, "lumbrel: unrecognized option '--help-all'\n"},
+        {{"a.iso", "--bogus", "--", "--also"}, Outcome::Error, std::nullopt, 2, "lumbrel: unrecognized option '--bogus'\n"},
+        {{"--help=all"}, Outcome::Error, std::nullopt, 2, "lumbrel: Unexpected value after '--help'"},
+        {{"a.iso", "b.iso"}, Outcome::Error, std::nullopt, 2, "lumbrel: more than one disc given: 'a.iso' and 'b.iso'\n"},
+        {{"--", "a.iso", "-b"}, Outcome::Error, std::nullopt, 2, "lumbrel: more than one disc given"},
     };
     for (const Row &row : rows) {
         const CommandLine line = CommandLine::parse(row.arguments);
@@ -55,9 +60,12 @@ TEST(CommandLine, ParsesEachKindOfCommandLine)
         }
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(row.messageStart))) << context << ": " << message.toStdString();
         EXPECT_TRUE(message.endsWith(QLatin1Char('\n'))) << context;
-        // A wrong command line shows the usage after the reason.
+        // A wrong command line tells the reason on one line and where to read
+        // more on the next, not the whole help.
         if (row.outcome == Outcome::Error) {
-            EXPECT_TRUE(message.contains(QStringLiteral("\nUsage: lumbrel "))) << context;
+            const QStringList lines = message.trimmed().split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 2) << context << ": " << message.toStdString();
+            EXPECT_EQ(lines[1], QStringLiteral("Try 'lumbrel --help' for more information.")) << context;
         }
     }
 }

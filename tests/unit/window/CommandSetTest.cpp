@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -154,7 +155,8 @@ TEST(FullScreenCommand, CheckMarkFollowsTheCommandNotTheComponent)
     item->trigger();
     ASSERT_TRUE(item->isChecked());
 
-    // The component leaves full screen by itself (Esc): the mark stays on.
+    // The component leaves full screen by itself (the window manager took
+    // it away): the mark stays on.
     fixture.player->fullScreen = false;
     EXPECT_TRUE(item->isChecked());
 
@@ -165,6 +167,48 @@ TEST(FullScreenCommand, CheckMarkFollowsTheCommandNotTheComponent)
     EXPECT_FALSE(item->isChecked());
     EXPECT_EQ(fixture.player->calls, (QStringList{"FullScreenMode", "FullScreenMode=true"}));
     EXPECT_TRUE(fixture.player->fullScreen);
+}
+
+// Esc and a double click on the full-screen picture leave by the full-screen
+// command: the mark follows every way in and out the program offers, so the
+// popup poll, which reads it, knows the picture is full screen each time.
+TEST(FullScreenCommand, EscAndTheDoubleClickLeaveByTheCommandSoTheMarkFollowsTheWaysInAndOut)
+{
+    WindowFixture fixture;
+    QAction *item = fixture.item(QStringLiteral("Mnu_File_Fullscreen"));
+    struct Way {
+        const char *what;
+        std::function<void()> take;
+        bool fullScreenAfter;
+    };
+    const Way ways[] = {
+        {"F", [&] { item->trigger(); }, true},
+        {"Esc", [&] { fixture.player->askToLeaveFullScreen(); }, false},
+        {"F", [&] { item->trigger(); }, true},
+        {"double click in full screen", [&] { fixture.player->askToLeaveFullScreen(); }, false},
+        {"double click in the window", [&] { fixture.player->doubleClick(); }, true},
+        {"Esc", [&] { fixture.player->askToLeaveFullScreen(); }, false},
+    };
+    for (int round = 1; round <= 2; ++round) {
+        for (const Way &way : ways) {
+            way.take();
+            EXPECT_EQ(fixture.player->fullScreen, way.fullScreenAfter) << way.what << ", round " << round;
+            EXPECT_EQ(item->isChecked(), way.fullScreenAfter) << way.what << ", round " << round;
+        }
+    }
+    // Asked while the picture is in the window already: nothing.
+    fixture.player->calls.clear();
+    fixture.player->askToLeaveFullScreen();
+    EXPECT_EQ(fixture.player->calls, QStringList{"FullScreenMode"});
+    EXPECT_FALSE(item->isChecked());
+
+    // Taken away without the program (the window manager): the mark stays on.
+    item->trigger();
+    fixture.player->fullScreen = false;
+    fixture.player->askToLeaveFullScreen();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_FALSE(fixture.player->fullScreen);
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
 TEST(AboutCommand, ShowsSevenLinesInAnInformationBox)

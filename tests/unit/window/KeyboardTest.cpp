@@ -278,7 +278,7 @@ TEST(Keyboard, ADoubleClickOnThePictureIsTheFullScreenCommandAndTheWheelTheVolum
     fixture.player->doubleClick();
     EXPECT_EQ(fixture.player->calls, (QStringList{"FullScreenMode", "FullScreenMode", "FullScreenMode=true"}));
     EXPECT_TRUE(item->isChecked());
-    // In full screen the picture leaves by itself; the command is not asked.
+    // Told again in full screen, it does not run the command once more.
     fixture.player->calls.clear();
     fixture.player->doubleClick();
     EXPECT_EQ(fixture.player->calls, QStringList{"FullScreenMode"});

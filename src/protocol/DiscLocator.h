@@ -8,7 +8,8 @@
 
 // Finds the discs this machine can play without being told where: optical
 // drives that hold a disc first, then mounted file systems with a VIDEO_TS
-// folder at their top.
+// folder at their top. The engine opens what it finds; the window's side asks
+// it only whether there is anything to play at all.
 class DiscLocator
 {
 public:
@@ -25,6 +26,10 @@ public:
 
     // Every candidate, best first: drive devices, then DVD folders' parents.
     [[nodiscard]] QStringList candidates() const;
+    // Whether it is plain that there is no disc: the place named does not
+    // exist or is a drive without a disc, or, with none named, nothing was
+    // found. Whether what is there plays is the engine's to find out.
+    [[nodiscard]] bool knowsNoDisc(const QString &named) const;
 
     // Drive names ("sr0") from the kernel's CD-ROM information table.
     [[nodiscard]] static QStringList driveNames(const QByteArray &cdromInfo);

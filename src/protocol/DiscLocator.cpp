@@ -1,12 +1,15 @@
-#include "engine/DiscLocator.h"
+#include "protocol/DiscLocator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -110,4 +113,16 @@ QStringList DiscLocator::candidates() const
         if (hasVideoFolder(point) && !found.contains(point))
             found.append(point);
     return found;
+}
+
+bool DiscLocator::knowsNoDisc(const QString &named) const
+{
+    if (named.isEmpty())
+        return candidates().isEmpty();
+    struct stat status {};
+    if (::stat(QFile::encodeName(named).constData(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    if (S_ISBLK(status.st_mode) || S_ISCHR(status.st_mode))
+        return !m_sources.driveHoldsDisc(named);
+    return false;
 }
