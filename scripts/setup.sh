@@ -9,7 +9,7 @@ build="$here/build"
 
 packages=(
   # build
-  g++ cmake ninja-build pkg-config qt6-base-dev libvlc-dev libdvdread-dev libx11-dev libxi-dev
+  g++ cmake ninja-build pkg-config qt6-base-dev libvlc-dev libdvdread-dev libdvdnav-dev libx11-dev libxi-dev
   libxss-dev libasound2-dev libxcb-damage0-dev
   # run: Qt's X11 platform, libVLC's DVD and X11 video plugins and their cache
   # (vlc-cache-gen, in libvlc-bin: without it every start loads every plugin), Japanese fonts

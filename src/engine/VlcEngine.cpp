@@ -9,6 +9,7 @@
 #include "engine/FailureText.h"
 #include "engine/LibvlcLogReader.h"
 #include "engine/LibvlcOptions.h"
+#include "engine/ManagerMenuTitle.h"
 #include "engine/PhaseMachine.h"
 #include "engine/PictureTime.h"
 #include "engine/PlayerEvents.h"
@@ -71,6 +72,8 @@ void VlcEngine::initialise()
     if (!m_instance)
         return;
     m_log->start(m_instance.get());
+    qCDebug(lcEngine, "title info in the manager's menus: %s",
+            ManagerMenuTitle::answered() ? "the engine's" : "libdvdnav's alone, without menu highlights there");
 
     m_player.reset(libvlc_media_player_new(m_instance.get()));
     if (!m_player)
@@ -251,7 +254,7 @@ void VlcEngine::stopRewind(bool paused)
 
 void VlcEngine::playChapter(int chapter)
 {
-    if (!m_player || !m_state.disc || chapter >= m_state.disc->chapterCount(m_state.title))
+    if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
     stopRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
@@ -373,7 +376,7 @@ void VlcEngine::handleTitleChanged(int title)
         m_state.wide = disc->isWide(title, m_menus.menusOfTitleSet());
     if (title >= 1 && disc)
         m_state.titleSet = disc->titleSetOf(title);
-    const MenuJumps::Call waiting = m_menus.titleBegan(title, m_state.titleSet);
+    const MenuJumps::Call waiting = m_menus.titleBegan(title);
     updateAudioLanguage();
     chooseSubtitles();
     if (chained)

@@ -86,12 +86,6 @@ TEST(DiscNavigation, TheTitleMenuIsReachedFromWhereverTheDiscIs)
     };
     for (const Row &row : rows)
         EXPECT_EQ(DiscNavigation::titleMenuRoute(*row.disc, row.title), row.route) << row.title;
-
-    // A root menu refused before any title set was entered is reached by way
-    // of the set's first title.
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(warning, 1), 1);
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(warning, 2), 2);
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(angles, 2), 0);
 }
 
 TEST(DiscNavigation, OnlyTitlesChainedWithinATitleSetRestartTheClock)
