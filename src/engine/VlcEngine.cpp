@@ -175,9 +175,7 @@ void VlcEngine::resume()
 {
     if (!m_player)
         return;
-    stopRewind();
-    m_trick->playAt(1.0);
-    m_state.rate = 1.0;
+    playAtNormalSpeed();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
     publish();
@@ -244,6 +242,13 @@ void VlcEngine::rewindReachedStart()
     publish();
 }
 
+void VlcEngine::playAtNormalSpeed()
+{
+    stopRewind();
+    m_trick->playAt(1.0);
+    m_state.rate = 1.0;
+}
+
 void VlcEngine::stopRewind(bool paused)
 {
     if (!m_state.rewinding)
@@ -265,9 +270,7 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
-    stopRewind();
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    m_state.rate = 1.0;
+    playAtNormalSpeed();
     carryOut(m_menus.rootMenu(m_state.title, m_state.titleSet, PlaybackClock::wallNow()));
 }
 
@@ -275,9 +278,7 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
-    stopRewind();
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    m_state.rate = 1.0;
+    playAtNormalSpeed();
     carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
 }
 

@@ -92,6 +92,8 @@ private:
     void carryOut(const MenuJumps::Call &call);
     // Ends a rewind; libVLC plays on from its last step unless it stays paused.
     void stopRewind(bool paused = false);
+    // Ends any trick play: the rate is TrickPlay's to set, and the picture's clock follows it.
+    void playAtNormalSpeed();
     void applyVolume();
     [[nodiscard]] bool stoppedOrIdle() const;
     void publish();
