@@ -39,19 +39,11 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BENCH_BUILD:-$here/build}
 
-# What only the bench needs: cvlc, AT-SPI for Python, XTest to click.
+# What only the bench needs.
 if [[ -z "${BENCH_INSIDE:-}" ]]; then
-  missing=()
-  for package in vlc-bin gir1.2-atspi-2.0 python3-gi at-spi2-core libxtst-dev dbus-daemon xvfb openbox xdotool x11-utils bc; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-  done
-  if ((${#missing[@]})); then
-    sudo=()
-    if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  fi
+  # shellcheck source=../scripts/packages.sh
+  source "$here/scripts/packages.sh"
+  install_packages bench
   # A private session bus (for Lumbrel's media controls and for AT-SPI) and a private display.
   export BENCH_INSIDE=1
   exec dbus-run-session -- bash "$here/tests/with-private-display.sh" bash "${BASH_SOURCE[0]}" "$@" 2> >(grep -v '^dbus-daemon' >&2)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/DiscInfo.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -46,7 +48,7 @@ public:
 
     // A title begins: its length and its chapters' starts, when known (empty
     // otherwise), and its frame rate. The clock waits for its first picture.
-    void startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, int framesPerSecond = 25);
+    void startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, int framesPerSecond);
     // No title plays: the menus, a stop, the end.
     void stop();
     // Whether the picture's drawings are watched at all.
@@ -105,7 +107,7 @@ private:
     qint64 m_anchorWall = 0;
     double m_rate = 1.0;
     qint64 m_lengthMs = 0;
-    qint64 m_frameMs = 40;
+    qint64 m_frameMs = 1000 / DiscInfo::kDefaultFramesPerSecond; // until a title starts
     QList<qint64> m_chapterStarts;
     qint64 m_lastInput = -1;
     std::optional<qint64> m_pendingInput; // a jump not yet trusted

@@ -254,7 +254,7 @@ void VlcEngine::stopRewind(bool paused)
 
 void VlcEngine::playChapter(int chapter)
 {
-    if (!m_player || !m_state.disc || chapter >= m_state.disc->chapterCount(m_state.title))
+    if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
     stopRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
