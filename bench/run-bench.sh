@@ -256,15 +256,15 @@ play_lumbrel() {
   lumbrel_first=$(echo "$first" | awk '{print $2}')
   lumbrel_first_coloured=$(echo "$first" | awk '{print $1}')
   if [[ $mode != full ]]; then
-    # The title menu's button, then the disc's menu (which leads into the
-    # title by itself after a second) and the title's picture again.
-    sleep 1.5
-    local to_menu to_title
-    to_menu=$(watch "click:$((x + menu_dx)),$((y + menu_dy))" $(points $picture_x $picture_y $pw $ph) \
-              "$menu_colour" 15000) || fail "the title menu's button ($output) did not lead to the disc's menu"
-    to_title=$(watch none $(points $picture_x $picture_y $pw $ph) "$chapter_1" 15000) \
-      || fail "the disc's menu ($output) did not lead to the title's picture"
-    lumbrel_menu_title=$(echo "$(echo "$to_menu" | awk '{print $2}') + $(echo "$to_title" | awk '{print $2}')" | bc -l)
+    # Once the title has played into its second chapter, the title menu's
+    # button: the disc's menu, which leads into the title by itself after a
+    # second, and the title's first picture again.
+    watch none $(points $picture_x $picture_y $pw $ph) "$chapter_2" 15000 >/dev/null \
+      || fail "the title ($output) does not play on into its second chapter"
+    local again
+    again=$(watch "click:$((x + menu_dx)),$((y + menu_dy))" $(points $picture_x $picture_y $pw $ph) "$chapter_1" 15000) \
+      || fail "the title menu's button ($output) did not lead through the disc's menu to the title's picture"
+    lumbrel_menu_title=$(echo "$again" | awk '{print $2}')
     stop_program $app
     return
   fi
