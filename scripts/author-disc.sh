@@ -20,7 +20,7 @@ set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=7
+version=8
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 source "$(dirname "${BASH_SOURCE[0]}")/discs/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
 open_work_dir work

@@ -265,9 +265,7 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
-    stopRewind();
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    m_state.rate = 1.0;
+    playOnIntoMenu();
     carryOut(m_menus.rootMenu(m_state.title, m_state.titleSet, PlaybackClock::wallNow()));
 }
 
@@ -275,10 +273,21 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
+    playOnIntoMenu();
+    carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
+}
+
+void VlcEngine::playOnIntoMenu()
+{
+    // A menu plays as it is called, at its own speed, also from a pause (a
+    // rewind ended by Space is one). libVLC held still would not read the
+    // menu on, and where the menu's pictures have another size than the
+    // title's, its new X11 output would stay unplaced and undrawn: black.
     stopRewind();
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     m_state.rate = 1.0;
-    carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
+    if (m_state.phase == Phase::Paused)
+        libvlc_media_player_set_pause(m_player.get(), 0);
 }
 
 void VlcEngine::carryOut(const MenuJumps::Call &call)

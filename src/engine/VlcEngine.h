@@ -90,6 +90,8 @@ private:
     // straight from its title menu.
     void startMedia(bool atTitleMenu);
     void carryOut(const MenuJumps::Call &call);
+    // Before a menu is called: at normal speed, and out of a pause.
+    void playOnIntoMenu();
     // Ends a rewind; libVLC plays on from its last step unless it stays paused.
     void stopRewind(bool paused = false);
     void applyVolume();
