@@ -140,30 +140,9 @@ QString MprisService::title() const
     return disc.isEmpty() ? where : disc + QStringLiteral(" — ") + where;
 }
 
-qint64 MprisService::positionMs() const
-{
-    const EngineState &state = m_session.state();
-    if (!state.inTitle() || !m_anchorMs)
-        return 0;
-    qint64 ms = *m_anchorMs;
-    if (m_anchorRuns) {
-        ms += std::llround(static_cast<double>(m_sinceAnchor.elapsed()) * m_anchorRate);
-        // The engine reports each second as the picture reaches it, and its
-        // clock may have slowed meanwhile: until the next report the picture
-        // is still within the second last reported.
-        if (m_anchorRate > 0)
-            ms = std::min(ms, (m_reportedSecond + 1) * 1000 - 1);
-        else
-            ms = std::max(ms, m_reportedSecond * 1000);
-    }
-    const qint64 lengthMs = state.disc ? state.disc->titleLengthMs(state.title) : -1;
-    ms = std::max<qint64>(ms, 0);
-    return lengthMs > 0 ? std::min(ms, lengthMs) : ms;
-}
-
 qint64 MprisService::positionMicroseconds() const
 {
-    return positionMs() * 1000;
+    return m_session.pictureMs() * 1000;
 }
 
 bool MprisService::canGoNext() const
@@ -306,18 +285,7 @@ QVariantMap MprisService::announcedProperties() const
 
 void MprisService::onStateChanged()
 {
-    // The position runs on from where the picture is now, at the new pace;
-    // a time of another title, or of none, is gone with it.
-    if (m_anchorMs && m_session.lastTime()) {
-        m_anchorMs = positionMs();
-        m_sinceAnchor.start();
-    } else {
-        m_anchorMs.reset();
-    }
-    const EngineState &state = m_session.state();
-    m_anchorRate = state.rate;
-    m_anchorRuns = state.phase == Phase::Playing;
-    if (!state.rewinding)
+    if (!m_session.state().rewinding)
         m_rewindSeeked = false;
     announceChanges();
 }
@@ -327,9 +295,6 @@ void MprisService::onTimeReported()
     const std::optional<EngineProtocol::TimeReport> &time = m_session.lastTime();
     if (!time)
         return;
-    m_anchorMs = time->shownMs;
-    m_reportedSecond = time->shownMs / 1000;
-    m_sinceAnchor.start();
     // Each step back of a rewind is a jump of its own; the first tells that
     // the position runs back, the one after the rewind where it landed.
     const bool rewinding = m_session.state().rewinding;

@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -90,8 +89,8 @@ public:
     [[nodiscard]] double volume() const;
     // Bounded to 0.0 to 1.0, as the window's keys and wheel are; ends a mute.
     void setVolume(double volume);
-    // The time of the picture on the screen within the title, in microseconds:
-    // the engine's last report, run on at the rate since.
+    // The time of the picture on the screen within the title, in microseconds,
+    // as the session runs it on.
     [[nodiscard]] qint64 positionMicroseconds() const;
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;
@@ -140,7 +139,6 @@ private:
     void onStateChanged();
     void onTimeReported();
     void announceChanges();
-    [[nodiscard]] qint64 positionMs() const;
     // The disc's name and where it is: a title and chapter, or its menus.
     [[nodiscard]] QString title() const;
 
@@ -150,12 +148,6 @@ private:
     QWidget &m_window;
     QString m_busName;
     QVariantMap m_announced;
-    // Where the picture was at the last report or change of pace, and since when.
-    std::optional<qint64> m_anchorMs;
-    QElapsedTimer m_sinceAnchor;
-    qint64 m_reportedSecond = 0; // the second of the picture's last report
-    double m_anchorRate = 1.0;
-    bool m_anchorRuns = false;
     // Seeked has told the rewind under way.
     bool m_rewindSeeked = false;
 };

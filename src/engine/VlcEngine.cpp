@@ -175,12 +175,15 @@ void VlcEngine::resume()
 {
     if (!m_player)
         return;
-    stopRewind();
-    m_trick->playAt(1.0);
-    m_state.rate = 1.0;
+    playOn();
+    publish();
+}
+
+void VlcEngine::playOn()
+{
+    playAtNormalSpeed();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    publish();
 }
 
 void VlcEngine::pause()
@@ -244,6 +247,13 @@ void VlcEngine::rewindReachedStart()
     publish();
 }
 
+void VlcEngine::playAtNormalSpeed()
+{
+    stopRewind();
+    m_trick->playAt(1.0);
+    m_state.rate = 1.0;
+}
+
 void VlcEngine::stopRewind(bool paused)
 {
     if (!m_state.rewinding)
@@ -254,7 +264,7 @@ void VlcEngine::stopRewind(bool paused)
 
 void VlcEngine::playChapter(int chapter)
 {
-    if (!m_player || !m_state.disc || chapter >= m_state.disc->chapterCount(m_state.title))
+    if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
     stopRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
@@ -265,7 +275,11 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
-    playOnIntoMenu();
+    // A menu plays as it is called, also from a pause (a rewind ended by
+    // Space is one): libVLC held still would not read the menu on, and where
+    // the menu's pictures have another size than the title's, its new X11
+    // output would stay unplaced and undrawn, black.
+    playOn();
     carryOut(m_menus.rootMenu(m_state.title, m_state.titleSet, PlaybackClock::wallNow()));
 }
 
@@ -273,21 +287,8 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
-    playOnIntoMenu();
+    playOn();
     carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
-}
-
-void VlcEngine::playOnIntoMenu()
-{
-    // A menu plays as it is called, at its own speed, also from a pause (a
-    // rewind ended by Space is one). libVLC held still would not read the
-    // menu on, and where the menu's pictures have another size than the
-    // title's, its new X11 output would stay unplaced and undrawn: black.
-    stopRewind();
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    m_state.rate = 1.0;
-    if (m_state.phase == Phase::Paused)
-        libvlc_media_player_set_pause(m_player.get(), 0);
 }
 
 void VlcEngine::carryOut(const MenuJumps::Call &call)

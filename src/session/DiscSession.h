@@ -49,6 +49,9 @@ public:
     }
     // The last time report of the title playing, whole.
     [[nodiscard]] const std::optional<EngineProtocol::TimeReport> &lastTime() const { return m_lastTime; }
+    // Where the picture is within the title now, in milliseconds: the last
+    // time reported, run on at the rate since; 0 outside a title.
+    [[nodiscard]] qint64 pictureMs() const;
 
     // Why a command cannot be carried out now, or nothing when it can.
     [[nodiscard]] std::optional<QString> refusal(Command command) const;
@@ -65,6 +68,10 @@ public:
     void setVideoWindow(quint32 window);
 
     void play();
+    // From now on the disc at path (empty: the one the engine finds), as
+    // when a disc is inserted while the program runs: one that is open now
+    // is left for it at once; otherwise the next Play opens it.
+    void openDisc(const QString &path);
     void pause();
     void stop();
     // The speed of the bar's fast forward and rewind, and the fastest the
@@ -116,6 +123,8 @@ private:
     // The chapter the next and previous chapters count from.
     [[nodiscard]] int chapterFrom() const;
     void askChapter(int chapter);
+    // The picture's clock runs on from where it is now, at the new pace.
+    void runPictureClockOn();
 
     // How long a chapter asked for is counted from before its picture shows.
     static constexpr int kChapterAskedMs = 3000;
@@ -131,4 +140,10 @@ private:
     // carried it out yet (the engine sent it before it had the request, or
     // between two) still carries an older sound, which is not taken.
     quint32 m_soundRequest = 0;
+    // Where the picture was at the last report or change of pace, and since when.
+    std::optional<qint64> m_anchorMs;
+    QElapsedTimer m_sinceAnchor;
+    qint64 m_reportedSecond = 0; // the second of the picture's last report
+    double m_anchorRate = 1.0;
+    bool m_anchorRuns = false;
 };
