@@ -175,10 +175,15 @@ void VlcEngine::resume()
 {
     if (!m_player)
         return;
+    playOn();
+    publish();
+}
+
+void VlcEngine::playOn()
+{
     playAtNormalSpeed();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    publish();
 }
 
 void VlcEngine::pause()
@@ -270,7 +275,11 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
-    playAtNormalSpeed();
+    // A menu plays as it is called, also from a pause (a rewind ended by
+    // Space is one): libVLC held still would not read the menu on, and where
+    // the menu's pictures have another size than the title's, its new X11
+    // output would stay unplaced and undrawn, black.
+    playOn();
     carryOut(m_menus.rootMenu(m_state.title, m_state.titleSet, PlaybackClock::wallNow()));
 }
 
@@ -278,7 +287,7 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
-    playAtNormalSpeed();
+    playOn();
     carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
 }
 
