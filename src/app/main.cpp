@@ -5,13 +5,13 @@
 #include "session/DiscSession.h"
 #include "window/AppInfo.h"
 #include "window/CommandLine.h"
+#include "window/FirstFrame.h"
 #include "window/FrmMain.h"
 #include "window/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QStringList>
-#include <QTimer>
 
 #include <X11/Xlib.h>
 
@@ -108,10 +108,11 @@ int main(int argc, char *argv[])
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();
-    // The desktop's media controls and screensaver, once the window is up:
-    // its first frame does not need the session bus.
+    // The desktop's media controls and screensaver, once the window's first
+    // frame is on the screen: neither it nor the window's map waits for the
+    // session bus and the X screensaver.
     std::unique_ptr<DesktopSession> desktop;
-    QTimer::singleShot(0, &window, [&] {
+    FirstFrame::then(window, [&] {
         desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), session, window.commands(), window);
     });
     const int status = QApplication::exec();

@@ -37,7 +37,11 @@ public:
     void showRootMenu() { send({.kind = Kind::ShowRootMenu}); }
     void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
     void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
-    void setVolume(int volume, bool muted) { send({.kind = Kind::SetVolume, .volume = volume, .muted = muted}); }
+    // request: the change's number, counted up by the caller.
+    void setVolume(int volume, bool muted, quint32 request)
+    {
+        send({.kind = Kind::SetVolume, .volume = volume, .muted = muted, .soundRequest = request});
+    }
 
 signals:
     void stateChanged(const EngineState &state);

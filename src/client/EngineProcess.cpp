@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 constexpr int kShutdownWaitMs = 3000;
@@ -102,8 +104,8 @@ void EngineProcess::start()
     write({.kind = Command::Kind::Hello, .engineArguments = m_engineArguments});
     if (m_window != 0)
         write({.kind = Command::Kind::SetVideoWindow, .window = m_window});
-    if (m_volume != EngineState::kFullVolume || m_muted)
-        write({.kind = Command::Kind::SetVolume, .volume = m_volume, .muted = m_muted});
+    if (m_sound)
+        write(*m_sound);
     m_lastHeard.start();
     m_discOpen = false;
     m_commandUnconfirmed = true;
@@ -121,6 +123,7 @@ void EngineProcess::watchWhileNeeded()
     if (needed && !m_pingTimer.isActive()) {
         // Quiet so far because nothing was asked of it.
         m_lastHeard.restart();
+        m_progress.reset();
         m_pingTimer.start();
     } else if (!needed) {
         m_pingTimer.stop();
@@ -133,15 +136,25 @@ void EngineProcess::checkAnswering()
         m_pingTimer.stop();
         return;
     }
-    if (m_lastHeard.elapsed() > kUnansweredLimitMs) {
+    if (m_lastHeard.elapsed() > m_limits.stuckMs) {
         // The window's own thread may have been busy: what the helper said
         // meanwhile counts, when it is already there to read.
         m_process.waitForReadyRead(0);
-        if (m_lastHeard.elapsed() > kUnansweredLimitMs) {
-            qCWarning(lcClient, "the engine helper has not answered for %lld ms; ending it",
-                     static_cast<long long>(m_lastHeard.elapsed()));
+    }
+    // The last ping unanswered for a while: how the helper gets on is looked
+    // at on every tick, and judged from two looks a tick apart.
+    const qint64 quiet = m_lastHeard.elapsed();
+    const std::optional<ProcessProgress> earlier = std::exchange(
+        m_progress, quiet > kPingIntervalMs * 3 / 2 ? ProcessProgress::of(m_process.processId()) : std::nullopt);
+    if (quiet > m_limits.stuckMs && (earlier || !m_progress)) {
+        const bool gettingOn = earlier && m_progress && m_progress->gotOnSince(*earlier);
+        if (!gettingOn || quiet > m_limits.busyMs) {
+            qCWarning(lcClient, "the engine helper has not answered for %lld ms%s; ending it",
+                      static_cast<long long>(quiet), gettingOn ? ", busy all along" : " and is not getting on");
             return abandon(HelperFailureText::engineNotAnswering());
         }
+        qCDebug(lcClient, "the engine helper has not answered for %lld ms but is getting on; waiting",
+                static_cast<long long>(quiet));
     }
     write({.kind = Command::Kind::Ping});
     if (m_commandUnconfirmed)
@@ -154,10 +167,8 @@ void EngineProcess::send(const Command &command)
     // told the window it draws into.
     if (command.kind == Command::Kind::SetVideoWindow)
         m_window = command.window;
-    if (command.kind == Command::Kind::SetVolume) {
-        m_volume = command.volume;
-        m_muted = command.muted;
-    }
+    if (command.kind == Command::Kind::SetVolume)
+        m_sound = command;
     // A refused helper is still on its way out: the next one gets the disc.
     if (m_abandoned && m_process.state() != QProcess::NotRunning) {
         if (command.kind == Command::Kind::Open || !m_waiting.isEmpty())
@@ -264,8 +275,11 @@ EngineState EngineProcess::stoppedState() const
     EngineState stopped;
     stopped.phase = EngineState::Phase::Stopped;
     // The sound stays as it was: the next helper is told it.
-    stopped.volume = m_volume;
-    stopped.muted = m_muted;
+    if (m_sound) {
+        stopped.volume = m_sound->volume;
+        stopped.muted = m_sound->muted;
+        stopped.soundRequest = m_sound->soundRequest;
+    }
     return stopped;
 }
 

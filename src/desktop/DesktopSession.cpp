@@ -5,7 +5,7 @@
 #include "desktop/X11ScreenSaverSuspender.h"
 #include "session/DiscSession.h"
 
-DesktopSession::DesktopSession(const QDBusConnection &bus, DiscSession &session, CommandSet &commands,
+DesktopSession::DesktopSession(const QDBusConnection &bus, DiscSession &session, CommandRunner &commands,
                                QWidget &window, QObject *parent)
     : QObject(parent),
       m_session(session),

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class CommandSet;
+class CommandRunner;
 class MprisService;
 class QWidget;
 class ScreenSaverInhibitor;
@@ -21,7 +21,7 @@ class DesktopSession final : public QObject
     Q_OBJECT
 
 public:
-    DesktopSession(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window,
+    DesktopSession(const QDBusConnection &bus, DiscSession &session, CommandRunner &commands, QWidget &window,
                    QObject *parent = nullptr);
     ~DesktopSession() override;
 

@@ -1,6 +1,6 @@
 #include "desktop/MprisService.h"
 
-#include "window/CommandSet.h"
+#include "session/CommandRunner.h"
 
 // Generated from the interface files.
 #include "MprisPlayerAdaptor.h"
@@ -25,7 +25,7 @@ constexpr char kTrackPrefix[] = "/org/lumbrel/Lumbrel/";
 } // namespace
 
 std::unique_ptr<MprisService> MprisService::create(const QDBusConnection &bus, DiscSession &session,
-                                                   CommandSet &commands, QWidget &window)
+                                                   CommandRunner &commands, QWidget &window)
 {
     if (!bus.isConnected())
         return nullptr;
@@ -51,7 +51,7 @@ std::unique_ptr<MprisService> MprisService::create(const QDBusConnection &bus, D
     return service;
 }
 
-MprisService::MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window)
+MprisService::MprisService(const QDBusConnection &bus, DiscSession &session, CommandRunner &commands, QWidget &window)
     : m_bus(bus), m_session(session), m_commands(&commands), m_window(window)
 {
     // Owned by this object, as Qt's adaptors are.
@@ -105,12 +105,12 @@ double MprisService::minimumRate() const
 {
     // The interface's rate is a multiplier of the playing time, and allows
     // one below 0: the title running back, as rewinding plays it.
-    return -CommandSet::kSpeed;
+    return -DiscSession::kTrickPlaySpeed;
 }
 
 double MprisService::maximumRate() const
 {
-    return CommandSet::kSpeed;
+    return DiscSession::kTrickPlaySpeed;
 }
 
 QVariantMap MprisService::metadata() const
@@ -140,40 +140,19 @@ QString MprisService::title() const
     return disc.isEmpty() ? where : disc + QStringLiteral(" — ") + where;
 }
 
-qint64 MprisService::positionMs() const
-{
-    const EngineState &state = m_session.state();
-    if (!state.inTitle() || !m_anchorMs)
-        return 0;
-    qint64 ms = *m_anchorMs;
-    if (m_anchorRuns) {
-        ms += std::llround(static_cast<double>(m_sinceAnchor.elapsed()) * m_anchorRate);
-        // The engine reports each second as the picture reaches it, and its
-        // clock may have slowed meanwhile: until the next report the picture
-        // is still within the second last reported.
-        if (m_anchorRate > 0)
-            ms = std::min(ms, (m_reportedSecond + 1) * 1000 - 1);
-        else
-            ms = std::max(ms, m_reportedSecond * 1000);
-    }
-    const qint64 lengthMs = state.disc ? state.disc->titleLengthMs(state.title) : -1;
-    ms = std::max<qint64>(ms, 0);
-    return lengthMs > 0 ? std::min(ms, lengthMs) : ms;
-}
-
 qint64 MprisService::positionMicroseconds() const
 {
-    return positionMs() * 1000;
+    return m_session.pictureMs() * 1000;
 }
 
 bool MprisService::canGoNext() const
 {
-    return m_session.can(Command::NextChapter);
+    return mayRun(Id::NextChapter);
 }
 
 bool MprisService::canGoPrevious() const
 {
-    return m_session.can(Command::PreviousChapter);
+    return mayRun(Id::PreviousChapter);
 }
 
 bool MprisService::canPlay() const
@@ -183,7 +162,7 @@ bool MprisService::canPlay() const
 
 bool MprisService::canPause() const
 {
-    return m_session.can(Command::Pause);
+    return mayRun(Id::Pause);
 }
 
 double MprisService::volume() const
@@ -203,20 +182,12 @@ void MprisService::setVolume(double volume)
 
 void MprisService::Play()
 {
-    // Decided when it runs: a media key with no disc anywhere does nothing,
-    // where the window's button would open a box to say so.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_commands && canPlay())
-                m_commands->Mnu_File_Play_Click();
-        },
-        Qt::QueuedConnection);
+    run(Id::Play);
 }
 
 void MprisService::Pause()
 {
-    run(Command::Pause, &CommandSet::Mnu_File_Pause_Click);
+    run(Id::Pause);
 }
 
 void MprisService::PlayPause()
@@ -225,34 +196,31 @@ void MprisService::PlayPause()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (m_session.state().phase == Phase::Playing) {
-                if (m_commands && m_session.can(Command::Pause))
-                    m_commands->Mnu_File_Pause_Click();
-            } else if (m_commands && canPlay()) {
-                m_commands->Mnu_File_Play_Click();
-            }
+            const Id command = m_session.state().phase == Phase::Playing ? Id::Pause : Id::Play;
+            if (m_commands && mayRun(command))
+                m_commands->run(command);
         },
         Qt::QueuedConnection);
 }
 
 void MprisService::Stop()
 {
-    run(Command::Stop, &CommandSet::Mnu_File_Stop_Click);
+    run(Id::Stop);
 }
 
 void MprisService::Next()
 {
-    run(Command::NextChapter, &CommandSet::Mnu_File_Next_Chapter_Click);
+    run(Id::NextChapter);
 }
 
 void MprisService::Previous()
 {
-    run(Command::PreviousChapter, &CommandSet::Mnu_File_Prev_Chapter_Click);
+    run(Id::PreviousChapter);
 }
 
 void MprisService::Quit()
 {
-    run(std::nullopt, &CommandSet::Mnu_File_Exit_Click);
+    run(Id::Exit);
 }
 
 void MprisService::Raise()
@@ -276,16 +244,27 @@ void MprisService::OpenUri(const QString &uri)
         sendErrorReply(QDBusError::NotSupported, QStringLiteral("Lumbrel opens no address: ") + uri);
 }
 
-void MprisService::run(std::optional<Command> needed, void (CommandSet::*command)())
+bool MprisService::mayRun(Id command) const
+{
+    const CommandTable::Entry &entry = CommandTable::entry(command);
+    if (!entry.mpris)
+        return false;
+    // A media key with no disc anywhere does nothing, where the window's
+    // button would open a box to say so.
+    if (command == Id::Play)
+        return canPlay();
+    return !entry.asks || m_session.can(*entry.asks);
+}
+
+void MprisService::run(Id command)
 {
     // Queued, so that the caller has its answer at once, even while a box the
     // command shows is open; the command set, not this, sees it through.
     QMetaObject::invokeMethod(
         this,
-        [this, needed, command] {
-            if (!m_commands || (needed && !m_session.can(*needed)))
-                return;
-            (m_commands.data()->*command)();
+        [this, command] {
+            if (m_commands && mayRun(command))
+                m_commands->run(command);
         },
         Qt::QueuedConnection);
 }
@@ -306,18 +285,7 @@ QVariantMap MprisService::announcedProperties() const
 
 void MprisService::onStateChanged()
 {
-    // The position runs on from where the picture is now, at the new pace;
-    // a time of another title, or of none, is gone with it.
-    if (m_anchorMs && m_session.lastTime()) {
-        m_anchorMs = positionMs();
-        m_sinceAnchor.start();
-    } else {
-        m_anchorMs.reset();
-    }
-    const EngineState &state = m_session.state();
-    m_anchorRate = state.rate;
-    m_anchorRuns = state.phase == Phase::Playing;
-    if (!state.rewinding)
+    if (!m_session.state().rewinding)
         m_rewindSeeked = false;
     announceChanges();
 }
@@ -327,9 +295,6 @@ void MprisService::onTimeReported()
     const std::optional<EngineProtocol::TimeReport> &time = m_session.lastTime();
     if (!time)
         return;
-    m_anchorMs = time->shownMs;
-    m_reportedSecond = time->shownMs / 1000;
-    m_sinceAnchor.start();
     // Each step back of a rewind is a jump of its own; the first tells that
     // the position runs back, the one after the rewind where it landed.
     const bool rewinding = m_session.state().rewinding;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "session/CommandTable.h"
 #include "session/DiscSession.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class CommandSet;
+class CommandRunner;
 class QWidget;
 
 // The player as the desktop's media controls see it: MPRIS 2 on the session
@@ -60,7 +60,7 @@ public:
 
     // Registered on the bus, or nothing when the bus will not have it.
     [[nodiscard]] static std::unique_ptr<MprisService> create(const QDBusConnection &bus, DiscSession &session,
-                                                              CommandSet &commands, QWidget &window);
+                                                              CommandRunner &commands, QWidget &window);
     ~MprisService() override;
 
     [[nodiscard]] const QString &busName() const { return m_busName; }
@@ -89,8 +89,8 @@ public:
     [[nodiscard]] double volume() const;
     // Bounded to 0.0 to 1.0, as the window's keys and wheel are; ends a mute.
     void setVolume(double volume);
-    // The time of the picture on the screen within the title, in microseconds:
-    // the engine's last report, run on at the rate since.
+    // The time of the picture on the screen within the title, in microseconds,
+    // as the session runs it on.
     [[nodiscard]] qint64 positionMicroseconds() const;
     [[nodiscard]] bool canGoNext() const;
     [[nodiscard]] bool canGoPrevious() const;
@@ -127,31 +127,27 @@ signals:
 
 private:
     using Command = DiscSession::Command;
+    using Id = CommandTable::Id;
 
-    MprisService(const QDBusConnection &bus, DiscSession &session, CommandSet &commands, QWidget &window);
+    MprisService(const QDBusConnection &bus, DiscSession &session, CommandRunner &commands, QWidget &window);
     // Runs a command of the window's when it comes to run, unless the player
-    // cannot take it then (nothing at all for none).
-    void run(std::optional<Command> needed, void (CommandSet::*command)());
+    // cannot take it then.
+    void run(Id command);
+    // Whether the controls may run the command now.
+    [[nodiscard]] bool mayRun(Id command) const;
     [[nodiscard]] QVariantMap announcedProperties() const;
     void onStateChanged();
     void onTimeReported();
     void announceChanges();
-    [[nodiscard]] qint64 positionMs() const;
     // The disc's name and where it is: a title and chapter, or its menus.
     [[nodiscard]] QString title() const;
 
     QDBusConnection m_bus;
     DiscSession &m_session;
-    QPointer<CommandSet> m_commands;
+    QPointer<CommandRunner> m_commands;
     QWidget &m_window;
     QString m_busName;
     QVariantMap m_announced;
-    // Where the picture was at the last report or change of pace, and since when.
-    std::optional<qint64> m_anchorMs;
-    QElapsedTimer m_sinceAnchor;
-    qint64 m_reportedSecond = 0; // the second of the picture's last report
-    double m_anchorRate = 1.0;
-    bool m_anchorRuns = false;
     // Seeked has told the rewind under way.
     bool m_rewindSeeked = false;
 };

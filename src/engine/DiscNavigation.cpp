@@ -12,14 +12,6 @@ TitleMenuRoute titleMenuRoute(const DiscInfo &disc, int title)
                                                              : TitleMenuRoute::Reopen;
 }
 
-int titleEnteringSet(const DiscInfo &disc, int titleSet)
-{
-    for (int title = 1; title <= disc.titles.size(); ++title)
-        if (disc.titleSetOf(title) == titleSet)
-            return title;
-    return 0;
-}
-
 bool needsClockRestart(const DiscInfo &disc, int fromTitle, int toTitle)
 {
     if (fromTitle < 1 || toTitle < 1 || fromTitle == toTitle)

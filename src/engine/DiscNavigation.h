@@ -17,12 +17,6 @@ enum class TitleMenuRoute {
 
 [[nodiscard]] TitleMenuRoute titleMenuRoute(const DiscInfo &disc, int title);
 
-// The title by which the engine enters a title set whose root menu libVLC
-// refuses: in the manager's menus, before the disc has entered any title set
-// (its first play went straight there), libdvdnav has no title set whose
-// root menu it could call. The set's first title, 0 where it has none.
-[[nodiscard]] int titleEnteringSet(const DiscInfo &disc, int titleSet);
-
 // Whether the disc went by itself from one title into another of the same
 // title set (titles chained by their post commands, as "Play All" does). libVLC
 // starts its clock again only where the title set changes, or on a jump or a

@@ -45,7 +45,7 @@ void apply(VlcEngine &engine, const EngineProtocol::Command &command)
         engine.navigate(command.direction);
         break;
     case Kind::SetVolume:
-        engine.setVolume(command.volume, command.muted);
+        engine.setVolume(command.volume, command.muted, command.soundRequest);
         break;
     }
 }

@@ -74,12 +74,6 @@ void EngineServer::dispatch(const Command &command)
     // that none of them is stuck.
     if (command.kind == Command::Kind::Ping)
         return write({.kind = Event::Kind::Pong});
-    // For the tests of the window's watchdog only: a disc that sends the DVD
-    // library into an endless loop holds this thread the same way.
-    if (command.kind == Command::Kind::Open && qEnvironmentVariableIsSet("LUMBREL_ENGINE_TEST_HANG_ON_OPEN")) {
-        for (;;)
-            ::pause();
-    }
     if (m_engine)
         EngineCommands::apply(*m_engine, command);
     // What libVLC's threads held goes back to the system, so that the helper

@@ -11,6 +11,9 @@ namespace {
 constexpr int kMenuTitle = 0;
 // In the menus, libVLC takes this chapter number as the title menu's call.
 constexpr int kMenuCallTitleMenu = 2;
+// The title libVLC's DVD module plays for a moment as it opens a disc
+// straight into its menus, whose title set's menus it then has.
+constexpr int kTitleOpeningMenus = 1;
 
 using Call = MenuJumps::Call;
 
@@ -24,9 +27,16 @@ void MenuJumps::mediaStarting()
 Call MenuJumps::rootMenu(int title, int titleSet, qint64 now)
 {
     m_titleMenuPending = false;
+    m_rootMenuAfterReopen = 0;
     m_menusOfTitleSet = std::max(titleSet, 1);
-    // From the manager's menus libVLC may refuse: then the set is entered first.
-    m_rootMenuByTitle = title < 1;
+    // In the manager's menus before any title set (the first play went
+    // straight there) libdvdnav has no title set whose root menu it could
+    // call, and libVLC refuses. Entering a title first would not do: libVLC
+    // ends the still of the next picture that holds whenever it is told to
+    // play a title, and that is the root menu's, so the disc would end as
+    // the menu's pictures do. Opening the disc again straight into its menus
+    // gives libdvdnav a title set without that.
+    m_rootMenuByReopen = title < 1 && titleSet < 1;
     expectRefusal(EngineProtocol::Refusal::RootMenu, now);
     return {Call::Kind::Title, kMenuTitle};
 }
@@ -35,8 +45,8 @@ Call MenuJumps::titleMenu(const DiscInfo &disc, int title, qint64 now)
 {
     expectRefusal(EngineProtocol::Refusal::TitleMenu, now);
     m_menusOfTitleSet = 0;
-    m_rootMenuPending = false;
-    m_rootMenuByTitle = false;
+    m_rootMenuAfterReopen = 0;
+    m_rootMenuByReopen = false;
     switch (DiscNavigation::titleMenuRoute(disc, title)) {
     case DiscNavigation::TitleMenuRoute::None:
         return {};
@@ -58,13 +68,14 @@ void MenuJumps::chapterAsked(qint64 now)
     expectRefusal(EngineProtocol::Refusal::Chapter, now);
 }
 
-Call MenuJumps::titleBegan(int title, int titleSet)
+Call MenuJumps::titleBegan(int title)
 {
-    if (title >= 1)
+    if (title >= 1) {
         m_menusOfTitleSet = 0;
-    if (title >= 1 && m_rootMenuPending) {
-        m_rootMenuPending = false;
-        m_menusOfTitleSet = titleSet;
+        m_rootMenuAfterReopen = 0;
+    }
+    if (title == kMenuTitle && m_rootMenuAfterReopen) {
+        m_menusOfTitleSet = std::exchange(m_rootMenuAfterReopen, 0);
         return {Call::Kind::Title, kMenuTitle};
     }
     if (title == kMenuTitle && m_titleMenuPending) {
@@ -80,25 +91,25 @@ MenuJumps::Answer MenuJumps::refused(const DiscInfo *disc, qint64 now)
     // and it plays on where it is.
     if (!m_refusal || now - m_refusalSince > kRefusalWindowMs)
         return {};
-    if (std::exchange(m_rootMenuByTitle, false) && disc) {
-        // The root menu, refused in the manager's menus: by way of the title
-        // set's first title, whose start calls it once the set is entered.
-        if (const int title = DiscNavigation::titleEnteringSet(*disc, m_menusOfTitleSet)) {
-            m_rootMenuPending = true;
+    if (std::exchange(m_rootMenuByReopen, false) && disc) {
+        // The root menu, refused before any title set: the disc opened again
+        // straight into its menus, and the call made once they are there.
+        if (const int set = disc->titleSetOf(kTitleOpeningMenus)) {
+            m_rootMenuAfterReopen = set;
             m_refusalSince = now;
-            return {.retry = {Call::Kind::Title, title}, .told = std::nullopt};
+            return {.retry = {Call::Kind::ReopenAtTitleMenu, 0}, .told = std::nullopt};
         }
     }
     m_titleMenuPending = false;
-    m_rootMenuPending = false;
+    m_rootMenuAfterReopen = 0;
     return {.retry = {}, .told = std::exchange(m_refusal, std::nullopt)};
 }
 
 void MenuJumps::cancel()
 {
     m_titleMenuPending = false;
-    m_rootMenuPending = false;
-    m_rootMenuByTitle = false;
+    m_rootMenuByReopen = false;
+    m_rootMenuAfterReopen = 0;
 }
 
 void MenuJumps::expectRefusal(EngineProtocol::Refusal refusal, qint64 now)

@@ -42,8 +42,8 @@ public:
     [[nodiscard]] Call rootMenu(int title, int titleSet, qint64 now);
     [[nodiscard]] Call titleMenu(const DiscInfo &disc, int title, qint64 now);
     void chapterAsked(qint64 now);
-    // libVLC tells that a title began, in the title set it belongs to.
-    [[nodiscard]] Call titleBegan(int title, int titleSet);
+    // libVLC tells that a title began (0: the menus).
+    [[nodiscard]] Call titleBegan(int title);
     // libVLC's disc module refused a jump.
     [[nodiscard]] Answer refused(const DiscInfo *disc, qint64 now);
     // Stopped: no menu call waits any more.
@@ -56,8 +56,10 @@ private:
     void expectRefusal(EngineProtocol::Refusal refusal, qint64 now);
 
     bool m_titleMenuPending = false; // the title menu's call, once title 0 is there
-    bool m_rootMenuByTitle = false;  // a refused root menu is reached by way of a title
-    bool m_rootMenuPending = false;  // the root menu, once that title has begun
+    bool m_rootMenuByReopen = false; // a refused root menu is reached by opening the disc again
+    // The title set whose root menu is called once the disc, opened again,
+    // is in its menus; 0 for none.
+    int m_rootMenuAfterReopen = 0;
     int m_menusOfTitleSet = 0;
     // What to tell the window if the disc refuses the last jump, and since when.
     std::optional<EngineProtocol::Refusal> m_refusal;

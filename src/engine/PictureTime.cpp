@@ -62,7 +62,7 @@ void PictureTime::startTitle(const DiscFacts *disc, int title)
 {
     m_titleReported = false;
     const DiscInfo::Title *facts = disc ? disc->title(title) : nullptr;
-    const int framesPerSecond = disc ? disc->framesPerSecond(disc->titleSetOf(title)) : 25;
+    const int framesPerSecond = disc ? disc->framesPerSecond(disc->titleSetOf(title)) : DiscInfo::kDefaultFramesPerSecond;
     // The time codes count the frames of the title playing.
     if (disc && title >= 1)
         m_framesPerSecond = framesPerSecond;

@@ -61,7 +61,7 @@ private:
     QTimer *m_reportTimer = nullptr;
     PictureDraws *m_draws = nullptr;
     PictureCover *m_cover = nullptr; // with the X11 outputs only
-    int m_framesPerSecond = 30;
+    int m_framesPerSecond = DiscInfo::kDefaultFramesPerSecond;
     int m_readerChapter = -1;
     bool m_titleReported = false;
 };

@@ -21,6 +21,11 @@ constexpr qint64 kPastEndMs = 500;
 constexpr qint64 kLongestLeadMs = 3000;
 // Frames without a drawing after which the picture is taken to stand.
 constexpr double kStandingFrames = 2.5;
+// The longest video unit a disc may have: a seek lands on the start of the
+// unit at or after the time asked, no further on than this.
+constexpr qint64 kLongestUnitMs = 1000;
+// How far before the time asked a landing is still believed.
+constexpr qint64 kLandingSlackMs = 100;
 
 qint64 seconds(qint64 ms)
 {
@@ -52,6 +57,7 @@ void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, i
     m_firstInputAfterFlush.reset();
     m_landingWall.reset();
     m_rewindTarget.reset();
+    m_heldByRewind = false;
     m_anchorMedia = 0;
 }
 
@@ -80,6 +86,12 @@ void PlaybackClock::resume(qint64 wall)
     if (m_mode != Mode::Paused)
         return;
     m_anchorWall = wall;
+    // Paused where a rewind held libVLC, it reads ahead again before the
+    // picture moves: its lead (before it is measured, as long as the last
+    // jump's picture took), from where it was, behind the picture. Meanwhile
+    // it draws the standing picture again and again.
+    if (std::exchange(m_heldByRewind, false) && m_drawingsWatched)
+        m_anchorWall += m_lead.value_or(m_lastJumpDelay.value_or(0)) + m_landingBehind.value_or(0);
     m_mode = Mode::Running;
 }
 
@@ -131,7 +143,9 @@ void PlaybackClock::startRewind(double speed, qint64 wall)
     m_slowerRate.reset();
     m_rate = -speed;
     m_mode = Mode::Rewinding;
+    m_heldByRewind = false;
     m_rewindTarget.reset();
+    m_lastStepTarget.reset();
     // Nothing to tell before the first step's picture shows: the steps are
     // the jumps, each told as it is drawn.
     m_jumped = false;
@@ -147,12 +161,17 @@ void PlaybackClock::rewindStep(qint64 targetMs, qint64 wall)
         return;
     }
     m_rewindTarget = clamped(targetMs);
+    m_lastStepTarget = m_rewindTarget;
 }
 
-void PlaybackClock::endRewind(bool paused, qint64 wall)
+void PlaybackClock::endRewind(bool paused, qint64 wall, std::optional<qint64> readerMs)
 {
     if (m_mode != Mode::Rewinding)
         return;
+    // The picture of the last step asked, drawn or on its way: where that
+    // step landed, which may be most of a second after the time it asked for.
+    if (m_drawingsWatched && m_lastStepTarget)
+        m_anchorMedia = stepLanding(*m_lastStepTarget, readerMs);
     m_rewindTarget.reset();
     m_rate = 1.0;
     m_slowerRate.reset();
@@ -162,6 +181,7 @@ void PlaybackClock::endRewind(bool paused, qint64 wall)
     // From the last step's picture: it holds until libVLC draws again.
     m_anchorWall = wall;
     m_mode = paused ? Mode::Paused : Mode::Running;
+    m_heldByRewind = paused;
 }
 
 void PlaybackClock::flush(qint64 wall)
@@ -194,6 +214,9 @@ void PlaybackClock::pictureDrawn(qint64 wall)
     }
     // Paused, libVLC draws the same picture again now and then.
     if (m_mode == Mode::Paused)
+        return;
+    // Before the picture moves again after a rewind's pause, the same.
+    if (m_mode == Mode::Running && wall < m_anchorWall)
         return;
     const bool afterStanding = previous >= 0 && wall - previous > kStandingFrames * m_frameMs / std::max(rateAt(wall), 1.0);
     // Just after libVLC dropped what it held, the old picture may still be
@@ -237,6 +260,8 @@ void PlaybackClock::land(qint64 wall, bool measureLead)
     // The first picture after libVLC dropped what it held: the start of the
     // chapter the jump went to, or where the reader landed.
     const qint64 start = m_firstInputAfterFlush ? nearChapterStart(*m_firstInputAfterFlush) : m_anchorMedia;
+    if (m_firstInputAfterFlush && start != *m_firstInputAfterFlush)
+        m_landingBehind = start - *m_firstInputAfterFlush;
     anchor(clamped(start), wall);
     m_mode = Mode::Running;
     m_awaitingPicture = false;
@@ -331,6 +356,9 @@ std::optional<PlaybackClock::Report> PlaybackClock::due(qint64 wall)
 
 std::optional<qint64> PlaybackClock::nextDue(qint64 wall) const
 {
+    // Paused at the end of a rewind, where the last step landed is told.
+    if (m_mode == Mode::Paused && m_jumped)
+        return m_anchorWall;
     if (m_mode != Mode::Running && m_mode != Mode::Rewinding)
         return std::nullopt;
     // A first report, or one after a jump or a turn, is due at once.
@@ -398,6 +426,25 @@ qint64 PlaybackClock::clamped(qint64 ms) const
 {
     ms = std::max<qint64>(ms, 0);
     return m_lengthMs > 0 ? std::min(ms, m_lengthMs) : ms;
+}
+
+qint64 PlaybackClock::stepLanding(qint64 targetMs, std::optional<qint64> readerMs) const
+{
+    // Right after a seek libVLC tells the time asked, until it has read there.
+    if (!readerMs || *readerMs == targetMs)
+        return targetMs;
+    // What libVLC read first where it landed, as at a jump.
+    const qint64 landing = *readerMs + m_landingBehind.value_or(0);
+    if (landing >= targetMs - kLandingSlackMs && landing <= targetMs + kLongestUnitMs)
+        return clamped(landing);
+    // Landed on the first unit of a cell, libVLC's time still counts from
+    // the cell before, a whole cell short: a chapter that begins within a
+    // unit after the time asked is where the step went.
+    for (const qint64 start : m_chapterStarts) {
+        if (start > targetMs && start - targetMs <= kLongestUnitMs)
+            return start;
+    }
+    return targetMs;
 }
 
 qint64 PlaybackClock::nearChapterStart(qint64 ms) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/DiscInfo.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -46,7 +48,7 @@ public:
 
     // A title begins: its length and its chapters' starts, when known (empty
     // otherwise), and its frame rate. The clock waits for its first picture.
-    void startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, int framesPerSecond = 25);
+    void startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, int framesPerSecond);
     // No title plays: the menus, a stop, the end.
     void stop();
     // Whether the picture's drawings are watched at all.
@@ -60,8 +62,9 @@ public:
     void startRewind(double speed, qint64 wall);
     // A step back to targetMs: the next drawing shows it.
     void rewindStep(qint64 targetMs, qint64 wall);
-    // The rewind ends: the picture stays paused, or plays on at normal speed.
-    void endRewind(bool paused, qint64 wall);
+    // The rewind ends: the picture stays paused, or plays on at normal speed;
+    // readerMs is libVLC's time then, of what it read where the last step landed.
+    void endRewind(bool paused, qint64 wall, std::optional<qint64> readerMs = std::nullopt);
 
     // libVLC's time, as it came at wall.
     void sample(qint64 inputMs, qint64 wall);
@@ -99,13 +102,14 @@ private:
     [[nodiscard]] qint64 clamped(qint64 ms) const;
     [[nodiscard]] bool standing(qint64 wall) const;
     [[nodiscard]] qint64 nearChapterStart(qint64 ms) const;
+    [[nodiscard]] qint64 stepLanding(qint64 targetMs, std::optional<qint64> readerMs) const;
 
     Mode m_mode = Mode::Idle;
     qint64 m_anchorMedia = 0;
     qint64 m_anchorWall = 0;
     double m_rate = 1.0;
     qint64 m_lengthMs = 0;
-    qint64 m_frameMs = 40;
+    qint64 m_frameMs = 1000 / DiscInfo::kDefaultFramesPerSecond; // until a title starts
     QList<qint64> m_chapterStarts;
     qint64 m_lastInput = -1;
     std::optional<qint64> m_pendingInput; // a jump not yet trusted
@@ -123,6 +127,11 @@ private:
     std::optional<qint64> m_lead;
     bool m_measureLead = false;   // the next fresh step measures the lead
     std::optional<qint64> m_rewindTarget;
+    std::optional<qint64> m_lastStepTarget; // of this rewind
+    bool m_heldByRewind = false; // paused where a rewind held libVLC
+    // How far libVLC's time of what it reads first after a jump lies behind
+    // the picture that jump shows (what the multiplex holds back before it).
+    std::optional<qint64> m_landingBehind;
     // Slower again, libVLC first shows at the old pace what it had ahead.
     std::optional<double> m_slowerRate;
     qint64 m_slowerFrom = 0; // wall

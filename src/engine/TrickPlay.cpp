@@ -43,13 +43,16 @@ bool TrickPlay::rewind(double speed, bool still)
 void TrickPlay::endRewind(bool paused)
 {
     m_steps->stop();
+    // Held, libVLC's time is that of what it read where the last step landed.
+    const qint64 reader = libvlc_media_player_get_time(m_player);
     // Paused, libVLC keeps the rate it was held at, so that the last step's
     // picture still comes soon; Play sets it back.
     if (!paused) {
         libvlc_media_player_set_rate(m_player, 1.0f);
         libvlc_media_player_set_pause(m_player, 0);
     }
-    m_time.clock().endRewind(paused, PlaybackClock::wallNow());
+    m_time.clock().endRewind(paused, PlaybackClock::wallNow(),
+                             reader >= 0 ? std::optional<qint64>(reader) : std::nullopt);
     m_time.schedule();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/FailureText.h"
 #include "engine/LibvlcLogReader.h"
 #include "engine/LibvlcOptions.h"
+#include "engine/ManagerMenuTitle.h"
 #include "engine/PhaseMachine.h"
 #include "engine/PictureTime.h"
 #include "engine/PlayerEvents.h"
@@ -71,6 +72,8 @@ void VlcEngine::initialise()
     if (!m_instance)
         return;
     m_log->start(m_instance.get());
+    qCDebug(lcEngine, "title info in the manager's menus: %s",
+            ManagerMenuTitle::answered() ? "the engine's" : "libdvdnav's alone, without menu highlights there");
 
     m_player.reset(libvlc_media_player_new(m_instance.get()));
     if (!m_player)
@@ -119,6 +122,7 @@ void VlcEngine::open(const QString &requestedPath)
     EngineState opened;
     opened.volume = m_state.volume;
     opened.muted = m_state.muted;
+    opened.soundRequest = m_state.soundRequest;
     m_state = opened;
     m_disc.reset();
     m_state.phase = Phase::Opening;
@@ -171,12 +175,15 @@ void VlcEngine::resume()
 {
     if (!m_player)
         return;
-    stopRewind();
-    m_trick->playAt(1.0);
-    m_state.rate = 1.0;
+    playOn();
+    publish();
+}
+
+void VlcEngine::playOn()
+{
+    playAtNormalSpeed();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    publish();
 }
 
 void VlcEngine::pause()
@@ -240,6 +247,13 @@ void VlcEngine::rewindReachedStart()
     publish();
 }
 
+void VlcEngine::playAtNormalSpeed()
+{
+    stopRewind();
+    m_trick->playAt(1.0);
+    m_state.rate = 1.0;
+}
+
 void VlcEngine::stopRewind(bool paused)
 {
     if (!m_state.rewinding)
@@ -250,7 +264,7 @@ void VlcEngine::stopRewind(bool paused)
 
 void VlcEngine::playChapter(int chapter)
 {
-    if (!m_player || !m_state.disc || chapter >= m_state.disc->chapterCount(m_state.title))
+    if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
     stopRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
@@ -261,9 +275,11 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
-    stopRewind();
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    m_state.rate = 1.0;
+    // A menu plays as it is called, also from a pause (a rewind ended by
+    // Space is one): libVLC held still would not read the menu on, and where
+    // the menu's pictures have another size than the title's, its new X11
+    // output would stay unplaced and undrawn, black.
+    playOn();
     carryOut(m_menus.rootMenu(m_state.title, m_state.titleSet, PlaybackClock::wallNow()));
 }
 
@@ -271,9 +287,7 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
-    stopRewind();
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    m_state.rate = 1.0;
+    playOn();
     carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
 }
 
@@ -303,14 +317,17 @@ void VlcEngine::navigate(MenuNavigation direction)
     libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
 }
 
-void VlcEngine::setVolume(int volume, bool muted)
+void VlcEngine::setVolume(int volume, bool muted, quint32 request)
 {
     const int bounded = std::clamp(volume, 0, EngineState::kFullVolume);
-    if (bounded == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = bounded;
-    m_state.muted = muted;
-    applyVolume();
+    // Told even when the sound stays as it was: the window waits for its
+    // request's number.
+    m_state.soundRequest = request;
+    if (bounded != m_state.volume || muted != m_state.muted) {
+        m_state.volume = bounded;
+        m_state.muted = muted;
+        applyVolume();
+    }
     publish();
 }
 
@@ -369,7 +386,7 @@ void VlcEngine::handleTitleChanged(int title)
         m_state.wide = disc->isWide(title, m_menus.menusOfTitleSet());
     if (title >= 1 && disc)
         m_state.titleSet = disc->titleSetOf(title);
-    const MenuJumps::Call waiting = m_menus.titleBegan(title, m_state.titleSet);
+    const MenuJumps::Call waiting = m_menus.titleBegan(title);
     updateAudioLanguage();
     chooseSubtitles();
     if (chained)

@@ -57,8 +57,9 @@ public:
     void showTitleMenu();
     void navigate(MenuNavigation direction);
     // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
-    // every disc from now on.
-    void setVolume(int volume, bool muted);
+    // every disc from now on; request: the window's number for the change,
+    // told back in the state.
+    void setVolume(int volume, bool muted, quint32 request);
 
 signals:
     void stateChanged(const EngineState &state);
@@ -91,6 +92,10 @@ private:
     void carryOut(const MenuJumps::Call &call);
     // Ends a rewind; libVLC plays on from its last step unless it stays paused.
     void stopRewind(bool paused = false);
+    // Ends any trick play: the rate is TrickPlay's to set, and the picture's clock follows it.
+    void playAtNormalSpeed();
+    // At normal speed and out of a pause: Play, and a menu call first.
+    void playOn();
     void applyVolume();
     [[nodiscard]] bool stoppedOrIdle() const;
     void publish();

@@ -15,16 +15,6 @@ namespace {
 
 using Phase = EngineState::Phase;
 
-// The title's length by the disc's navigation data, as hh:mm:ss.
-QString clockText(qint64 milliseconds)
-{
-    const qint64 seconds = milliseconds / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString speedText(double rate)
 {
     return QString::number(std::fabs(rate), 'g', 3);
@@ -138,11 +128,10 @@ QStringList FullScreenOverlay::lines() const
         else if (state.rate > 1.0)
             chapter += QStringLiteral("　早送り ×") + speedText(state.rate);
         shown.append(chapter);
-        QString time = m_session.lastTimeCode() ? TimeCode::toText(*m_session.lastTimeCode()).left(8)
-                                                : QStringLiteral("00:00:00");
+        QString time = TimeCode::toClockText(m_session.lastTimeCode().value_or(0));
         const qint64 length = state.disc ? state.disc->titleLengthMs(state.title) : -1;
         if (length > 0)
-            time += QStringLiteral(" / ") + clockText(length);
+            time += QStringLiteral(" / ") + TimeCode::clockText(length);
         shown.append(time);
     } else if (state.inMenu()) {
         shown.append(state.phase == Phase::Paused ? QStringLiteral("ディスクのメニュー　一時停止")

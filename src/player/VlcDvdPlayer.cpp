@@ -20,9 +20,9 @@
 
 VlcDvdPlayer::VlcDvdPlayer(DiscSession &session, QWidget *parent) : DvdPlayer(parent), m_session(session)
 {
-    // A native window of its own, for libVLC's picture, without making the
-    // window's other widgets native.
-    setAttribute(Qt::WA_NativeWindow);
+    // A native window of its own for libVLC's picture, made with the picture's
+    // own window after the window's first frame (ensureSurface), without
+    // making the window's other widgets native.
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -72,7 +72,10 @@ void VlcDvdPlayer::ensureSurface()
 {
     if (m_surface || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
+    setAttribute(Qt::WA_NativeWindow);
     m_surface = VideoSurface::create(static_cast<unsigned long>(winId()), surfaceGeometry(this));
+    if (QWindow *handle = windowHandle())
+        handle->installEventFilter(this);
     if (!m_surface)
         return;
     // libVLC takes the clicks on the picture; the X server tells them here

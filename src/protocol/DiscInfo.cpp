@@ -27,6 +27,11 @@ int DiscInfo::chapterCount(int title) const
     return title >= 1 && title <= titles.size() ? titles[title - 1].chapters : 0;
 }
 
+bool DiscInfo::hasChapter(int title, int chapter) const
+{
+    return chapter >= 0 && chapter < chapterCount(title);
+}
+
 int DiscInfo::titleSetOf(int title) const
 {
     return title >= 1 && title <= titles.size() ? titles[title - 1].titleSet : 0;
@@ -39,7 +44,7 @@ bool DiscInfo::titleSetHasRootMenu(int titleSet) const
 
 int DiscInfo::framesPerSecond(int titleSet) const
 {
-    return titleSet >= 1 && titleSet <= titleSets.size() ? titleSets[titleSet - 1].framesPerSecond : 30;
+    return titleSet >= 1 && titleSet <= titleSets.size() ? titleSets[titleSet - 1].framesPerSecond : kDefaultFramesPerSecond;
 }
 
 QString DiscInfo::audioLanguage(int titleSet, int stream) const

@@ -8,16 +8,20 @@
 // is opened and sent to the window once: its titles and chapters, its streams
 // and which menus it has.
 struct DiscInfo {
+    // The frame rate where the disc does not tell one: NTSC's.
+    static constexpr int kDefaultFramesPerSecond = 30;
+
     struct Title {
         int chapters = 0;
         int titleSet = 0;
         qint64 lengthMs = -1; // its playing time by the navigation data; -1: not known
+        int angles = 1;       // the camera angles it can be seen from
 
         friend bool operator==(const Title &, const Title &) = default;
     };
     struct TitleSet {
         bool hasRootMenu = false;
-        int framesPerSecond = 30;
+        int framesPerSecond = kDefaultFramesPerSecond;
         // Its titles' audio streams in order, by language code ("ja"); empty where not given.
         QStringList audioLanguages{};
         // Its titles' subtitle streams in order, the same way.
@@ -42,6 +46,8 @@ struct DiscInfo {
     friend bool operator==(const DiscInfo &, const DiscInfo &) = default;
 
     [[nodiscard]] int chapterCount(int title) const;
+    // Whether the title has the chapter, counted from 0.
+    [[nodiscard]] bool hasChapter(int title, int chapter) const;
     [[nodiscard]] int titleSetOf(int title) const;
     [[nodiscard]] bool titleSetHasRootMenu(int titleSet) const;
     [[nodiscard]] int framesPerSecond(int titleSet) const;

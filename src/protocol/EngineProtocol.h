@@ -19,7 +19,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 8;
+inline constexpr quint32 kVersion = 10;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -45,7 +45,7 @@ struct Command {
         ShowRootMenu,
         ShowTitleMenu,
         Navigate,       // direction
-        SetVolume,      // volume, muted
+        SetVolume,      // volume, muted, soundRequest
         Ping,           // answered by Pong from the helper's main thread
     };
     static constexpr Kind kLastKind = Kind::Ping;
@@ -61,6 +61,9 @@ struct Command {
     MenuNavigation direction = MenuNavigation::Activate;
     int volume = EngineState::kFullVolume; // 0 to kFullVolume
     bool muted = false;
+    // SetVolume's number, one more for each the window asks; the engine's
+    // state tells the last it carried out.
+    quint32 soundRequest = 0;
 
     friend bool operator==(const Command &, const Command &) = default;
 };

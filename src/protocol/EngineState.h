@@ -36,6 +36,10 @@ struct EngineState {
     static constexpr int kFullVolume = 100;
     int volume = kFullVolume;
     bool muted = false;
+    // The number of the last change of the sound the engine carried out (0:
+    // none yet), so that the window knows which of its requests a state
+    // answers: the same volume may have been asked more than once.
+    quint32 soundRequest = 0;
 
     // The same disc is the same facts object: states of one disc share it.
     friend bool operator==(const EngineState &, const EngineState &) = default;

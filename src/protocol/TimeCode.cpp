@@ -33,4 +33,15 @@ QString toText(qint32 timeCode)
     return part(0) + QLatin1Char(':') + part(8) + QLatin1Char(':') + part(16) + QLatin1Char(':') + part(24);
 }
 
+QString toClockText(qint32 timeCode)
+{
+    return toText(timeCode).left(8);
+}
+
+QString clockText(qint64 milliseconds)
+{
+    // The frames are left out: any frame rate gives the same text.
+    return toClockText(fromMilliseconds(milliseconds, 1));
+}
+
 } // namespace TimeCode

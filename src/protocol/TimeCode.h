@@ -14,5 +14,9 @@ namespace TimeCode {
 [[nodiscard]] qint64 wholeSeconds(qint32 timeCode);
 // "hh:mm:ss:ff".
 [[nodiscard]] QString toText(qint32 timeCode);
+// "hh:mm:ss", the frames left out.
+[[nodiscard]] QString toClockText(qint32 timeCode);
+// A length of playing time as toClockText tells it.
+[[nodiscard]] QString clockText(qint64 milliseconds);
 
 } // namespace TimeCode

@@ -6,6 +6,7 @@
 #include "session/DvdMenuId.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -22,6 +23,8 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator
     connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
+    // Before anyone else hears of the change: they read the clock.
+    connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
 }
 
 DiscSession::~DiscSession()
@@ -52,7 +55,7 @@ std::optional<QString> DiscSession::refusal(Command command) const
             return CommandText::notPlaying();
         if (!m_state.inTitle())
             return CommandText::chapterInMenu();
-        if (m_state.disc && chapterFrom() + 1 >= m_state.disc->chapterCount(m_state.title))
+        if (m_state.disc && !m_state.disc->hasChapter(m_state.title, chapterFrom() + 1))
             return CommandText::lastChapter();
         return std::nullopt;
     case Command::PreviousChapter:
@@ -126,6 +129,15 @@ void DiscSession::play()
         m_host.resume();
         break;
     }
+}
+
+void DiscSession::openDisc(const QString &path)
+{
+    m_discPath = path;
+    if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
+        return;
+    m_state.phase = Phase::Opening;
+    m_host.open(m_discPath);
 }
 
 void DiscSession::pause()
@@ -242,8 +254,8 @@ void DiscSession::askSound(int volume, bool muted)
         return;
     m_state.volume = volume;
     m_state.muted = muted;
-    m_soundAsked = Sound{volume, muted};
-    m_host.setVolume(volume, muted);
+    m_state.soundRequest = ++m_soundRequest;
+    m_host.setVolume(volume, muted, m_soundRequest);
     emit stateChanged();
     emit volumeChanged();
 }
@@ -260,13 +272,13 @@ void DiscSession::onEngineState(const EngineState &state)
     if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
         m_chapterAsked.reset();
     EngineState next = state;
-    if (m_soundAsked) {
-        if (state.volume == m_soundAsked->volume && state.muted == m_soundAsked->muted) {
-            m_soundAsked.reset();
-        } else {
-            next.volume = m_state.volume;
-            next.muted = m_state.muted;
-        }
+    // The sound of a state that answers an earlier request than the last is
+    // not the sound any more, whatever it is: the same volume may have been
+    // asked before. Once the last is carried out the engine's word holds.
+    if (state.soundRequest < m_soundRequest) {
+        next.volume = m_state.volume;
+        next.muted = m_state.muted;
+        next.soundRequest = m_state.soundRequest;
     }
     const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
     m_state = next;
@@ -280,7 +292,43 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     if (!m_state.hasDisc() || time.title < 1)
         return;
     m_lastTime = time;
+    m_anchorMs = time.shownMs;
+    m_reportedSecond = time.shownMs / 1000;
+    m_sinceAnchor.start();
     emit timeReported(time.timeCode);
+}
+
+qint64 DiscSession::pictureMs() const
+{
+    if (!m_state.inTitle() || !m_anchorMs)
+        return 0;
+    qint64 ms = *m_anchorMs;
+    if (m_anchorRuns) {
+        ms += std::llround(static_cast<double>(m_sinceAnchor.elapsed()) * m_anchorRate);
+        // The engine reports each second as the picture reaches it, and its
+        // clock may have slowed meanwhile: until the next report the picture
+        // is still within the second last reported.
+        if (m_anchorRate > 0)
+            ms = std::min(ms, (m_reportedSecond + 1) * 1000 - 1);
+        else
+            ms = std::max(ms, m_reportedSecond * 1000);
+    }
+    const qint64 lengthMs = m_state.disc ? m_state.disc->titleLengthMs(m_state.title) : -1;
+    ms = std::max<qint64>(ms, 0);
+    return lengthMs > 0 ? std::min(ms, lengthMs) : ms;
+}
+
+void DiscSession::runPictureClockOn()
+{
+    // A time of another title, or of none, is gone with it.
+    if (m_anchorMs && m_lastTime) {
+        m_anchorMs = pictureMs();
+        m_sinceAnchor.start();
+    } else {
+        m_anchorMs.reset();
+    }
+    m_anchorRate = m_state.rate;
+    m_anchorRuns = m_state.phase == Phase::Playing;
 }
 
 void DiscSession::onRefused(EngineProtocol::Refusal refusal)

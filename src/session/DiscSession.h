@@ -49,6 +49,9 @@ public:
     }
     // The last time report of the title playing, whole.
     [[nodiscard]] const std::optional<EngineProtocol::TimeReport> &lastTime() const { return m_lastTime; }
+    // Where the picture is within the title now, in milliseconds: the last
+    // time reported, run on at the rate since; 0 outside a title.
+    [[nodiscard]] qint64 pictureMs() const;
 
     // Why a command cannot be carried out now, or nothing when it can.
     [[nodiscard]] std::optional<QString> refusal(Command command) const;
@@ -65,8 +68,15 @@ public:
     void setVideoWindow(quint32 window);
 
     void play();
+    // From now on the disc at path (empty: the one the engine finds), as
+    // when a disc is inserted while the program runs: one that is open now
+    // is left for it at once; otherwise the next Play opens it.
+    void openDisc(const QString &path);
     void pause();
     void stop();
+    // The speed of the bar's fast forward and rewind, and the fastest the
+    // desktop's media controls tell.
+    static constexpr double kTrickPlaySpeed = 3.0;
     void playForwards(double speed);
     void playBackwards(double speed);
     // menuId: DvdMenuId's values (2 the title menu, 3 the root menu).
@@ -113,6 +123,8 @@ private:
     // The chapter the next and previous chapters count from.
     [[nodiscard]] int chapterFrom() const;
     void askChapter(int chapter);
+    // The picture's clock runs on from where it is now, at the new pace.
+    void runPictureClockOn();
 
     // How long a chapter asked for is counted from before its picture shows.
     static constexpr int kChapterAskedMs = 3000;
@@ -124,11 +136,14 @@ private:
     std::optional<EngineProtocol::TimeReport> m_lastTime;
     std::optional<int> m_chapterAsked;
     QElapsedTimer m_chapterAskedClock;
-    // The sound last asked of the engine, until a state of its shows it:
-    // states the engine sent before it had the command still carry the old.
-    struct Sound {
-        int volume;
-        bool muted;
-    };
-    std::optional<Sound> m_soundAsked;
+    // The number of the sound last asked of the engine: a state that has not
+    // carried it out yet (the engine sent it before it had the request, or
+    // between two) still carries an older sound, which is not taken.
+    quint32 m_soundRequest = 0;
+    // Where the picture was at the last report or change of pace, and since when.
+    std::optional<qint64> m_anchorMs;
+    QElapsedTimer m_sinceAnchor;
+    qint64 m_reportedSecond = 0; // the second of the picture's last report
+    double m_anchorRate = 1.0;
+    bool m_anchorRuns = false;
 };

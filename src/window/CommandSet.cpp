@@ -7,11 +7,10 @@
 #include <QAction>
 #include <QStringList>
 
-#include <array>
 
 CommandSet::CommandSet(DvdPlayer &player, MessageBoxes &boxes, QAction &fullScreenItem,
                        std::function<void()> exitProgram, QObject *parent)
-    : QObject(parent),
+    : CommandRunner(parent),
       m_player(player),
       m_boxes(boxes),
       m_fullScreenItem(fullScreenItem),
@@ -19,19 +18,52 @@ CommandSet::CommandSet(DvdPlayer &player, MessageBoxes &boxes, QAction &fullScre
 {
 }
 
+void CommandSet::run(CommandTable::Id command)
+{
+    using Id = CommandTable::Id;
+    switch (command) {
+    case Id::PlayPause:
+        return PlayPause();
+    case Id::FullScreen:
+        return Mnu_File_Fullscreen_Click();
+    case Id::NextChapter:
+        return Mnu_File_Next_Chapter_Click();
+    case Id::PreviousChapter:
+        return Mnu_File_Prev_Chapter_Click();
+    case Id::Stop:
+        return Mnu_File_Stop_Click();
+    case Id::RootMenu:
+        return Mnu_File_Root_Menu_Click();
+    case Id::TitleMenu:
+        return Mnu_File_Menu_Click();
+    case Id::Rewind:
+        return Mnu_File_Back_Click();
+    case Id::FastForward:
+        return Mnu_File_Skip_Click();
+    case Id::VolumeUp:
+        return RaiseVolume();
+    case Id::VolumeDown:
+        return LowerVolume();
+    case Id::Mute:
+        return ToggleMute();
+    case Id::Play:
+        return Mnu_File_Play_Click();
+    case Id::Pause:
+        return Mnu_File_Pause_Click();
+    case Id::Help:
+        return;
+    case Id::About:
+        return Mnu_File_About_Click();
+    case Id::Exit:
+        return Mnu_File_Exit_Click();
+    }
+}
+
 void CommandSet::cmdPlayer_Click(qint16 index)
 {
-    using Handler = void (CommandSet::*)();
-    static constexpr std::array<Handler, kButtonCount> handlers = {
-        &CommandSet::Mnu_File_Play_Click,         &CommandSet::Mnu_File_Pause_Click,
-        &CommandSet::Mnu_File_Stop_Click,         &CommandSet::Mnu_File_Prev_Chapter_Click,
-        &CommandSet::Mnu_File_Next_Chapter_Click, &CommandSet::Mnu_File_Back_Click,
-        &CommandSet::Mnu_File_Skip_Click,         &CommandSet::Mnu_File_Root_Menu_Click,
-        &CommandSet::Mnu_File_Menu_Click,
-    };
-    if (index < 0 || index >= kButtonCount)
+    if (index < 0 || index >= CommandTable::kButtonCount)
         return;
-    (this->*handlers[static_cast<std::size_t>(index)])();
+    run(CommandTable::buttons()[static_cast<std::size_t>(index)]);
 }
 
 template <typename Call>
@@ -71,12 +103,12 @@ void CommandSet::Mnu_File_Next_Chapter_Click()
 
 void CommandSet::Mnu_File_Back_Click()
 {
-    runPlaybackCommand([this] { m_player.PlayBackwards(kSpeed, false); });
+    runPlaybackCommand([this] { m_player.PlayBackwards(DiscSession::kTrickPlaySpeed, false); });
 }
 
 void CommandSet::Mnu_File_Skip_Click()
 {
-    runPlaybackCommand([this] { m_player.PlayForwards(kSpeed, false); });
+    runPlaybackCommand([this] { m_player.PlayForwards(DiscSession::kTrickPlaySpeed, false); });
 }
 
 void CommandSet::Mnu_File_Root_Menu_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "session/CommandRunner.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,20 +11,21 @@ class DvdPlayer;
 class MessageBoxes;
 class QAction;
 
-// The program's twelve commands. Each playback command makes one call on the
-// DVD component; a button of the bar runs the very same handler as its menu
-// item. Failures are shown in a warning box captioned with the program's name.
-// The keys and the mouse run these same handlers.
-class CommandSet : public QObject
+// The handlers of the program's commands (CommandTable). Each playback
+// command makes one call on the DVD component; a button of the bar runs the
+// very same handler as its menu item. Failures are shown in a warning box
+// captioned with the program's name. The keys, the mouse and the desktop's
+// media controls run these same handlers.
+class CommandSet : public CommandRunner
 {
     Q_OBJECT
 
 public:
-    static constexpr double kSpeed = 3.0;
-    static constexpr int kButtonCount = 9;
-
     CommandSet(DvdPlayer &player, MessageBoxes &boxes, QAction &fullScreenItem,
                std::function<void()> exitProgram, QObject *parent = nullptr);
+
+    // The handler of a command.
+    void run(CommandTable::Id command) override;
 
     // The button bar: index 0 to 8 runs the matching playback command.
     void cmdPlayer_Click(qint16 index);

@@ -32,9 +32,7 @@ FocusOverlay::FocusOverlay(QWidget &control) : QObject(&control), m_control(cont
         // Siblings of the control, owned by its parent.
         strip = new FocusStrip(parent);
         strip->setObjectName(control.objectName() + QStringLiteral("_focus"));
-        // A window of its own, so that it stacks above the control's; the
-        // parents stay as they are.
-        strip->setAttribute(Qt::WA_NativeWindow);
+        // The parents stay as they are when it gets a window of its own.
         strip->setAttribute(Qt::WA_DontCreateNativeAncestors);
         strip->setAttribute(Qt::WA_TransparentForMouseEvents);
         strip->setFocusPolicy(Qt::NoFocus);
@@ -56,6 +54,8 @@ bool FocusOverlay::eventFilter(QObject *watched, QEvent *event)
         case QEvent::FocusOut:
         case QEvent::Show:
         case QEvent::Hide:
+        // The control's own window, made while the mark shows, would hide it.
+        case QEvent::WinIdChange:
             showOrHide();
             break;
         default:
@@ -79,6 +79,11 @@ void FocusOverlay::showOrHide()
 {
     const bool marked = m_control.hasFocus() && m_control.isVisible();
     for (QWidget *strip : m_strips) {
+        // A window of its own, so that it stacks above the control's: made
+        // when first needed, after the control's own and not before the
+        // window's first frame.
+        if (marked && m_control.internalWinId() != 0)
+            strip->setAttribute(Qt::WA_NativeWindow);
         strip->setVisible(marked);
         // The control's own window may have been made or moved since.
         if (marked)

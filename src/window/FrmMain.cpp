@@ -2,6 +2,7 @@
 
 #include "feedback/PopupPoll.h"
 #include "feedback/StatusLine.h"
+#include "session/CommandTable.h"
 #include "window/CommandSet.h"
 #include "player/DvdPlayer.h"
 #include "window/AccessibleFactory.h"
@@ -34,25 +35,6 @@
 #include <cmath>
 
 namespace {
-
-struct ButtonText {
-    const char *caption;
-    const char *toolTip;
-};
-
-// The button bar, by index: play, pause, stop, previous and next chapter,
-// rewind, fast forward, root menu, title menu.
-constexpr std::array<ButtonText, 9> kButtons = {{
-    {">", "再生"},
-    {"ll", "一時停止"},
-    {"\u25A1", "停止"},
-    {"l<", "前のチャプター"},
-    {">l", "次のチャプター"},
-    {"<<", "巻き戻し"},
-    {">>", "早送り"},
-    {"\u039E", "ルートメニュー"},
-    {"T", "タイトルメニュー"},
-}};
 
 // Buttons 7 and 8 have no font of their own and keep the toolkit's.
 constexpr int kFirstButtonWithDefaultFont = 7;
@@ -127,10 +109,11 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
 
     const QFont pGothic = Fonts::pGothic();
     for (std::size_t index = 0; index < cmdPlayer.size(); ++index) {
-        auto *button = new QPushButton(QString::fromUtf8(kButtons[index].caption), picPlayer);
+        const CommandTable::Entry &command = CommandTable::entry(CommandTable::buttons()[index]);
+        auto *button = new QPushButton(QString::fromUtf8(command.glyph), picPlayer);
         button->setObjectName(QStringLiteral("cmdPlayer_%1").arg(index));
         button->setProperty("index", static_cast<int>(index));
-        button->setToolTip(QString::fromUtf8(kButtons[index].toolTip));
+        button->setToolTip(QString::fromUtf8(command.toolTip));
         // The caption is a glyph; the tooltip says what the button does.
         button->setAccessibleName(button->toolTip());
         if (static_cast<int>(index) < kFirstButtonWithDefaultFont)
@@ -184,35 +167,21 @@ void FrmMain::createMenu()
     Mnu_File->installEventFilter(this);
 
     int separators = 0;
-    const auto item = [this](const char *name, const char *caption) {
-        QAction *action = Mnu_File->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    const auto separator = [this, &separators] {
-        Mnu_File->addSeparator()->setObjectName(QStringLiteral("sep%1").arg(++separators, 2, 10, QLatin1Char('0')));
-    };
-
-    item("Mnu_File_Play", "再生(&S)");
-    item("Mnu_File_Pause", "一時停止(&K)");
-    item("Mnu_File_Stop", "停止(&E)");
-    separator();
-    item("Mnu_File_Next_Chapter", "次のチャプター(&>)");
-    item("Mnu_File_Prev_Chapter", "前のチャプター(&<)");
-    item("Mnu_File_Skip", "早送り(&N)");
-    item("Mnu_File_Back", "巻き戻し(&B)");
-    separator();
-    item("Mnu_File_Root_Menu", "ルートメニュー(&R)");
-    item("Mnu_File_Menu", "タイトルメニュー(&T)");
-    separator();
-    Mnu_File_Fullscreen = item("Mnu_File_Fullscreen", "フルスクリーン表示(&F)");
+    for (const std::optional<CommandTable::Id> &id : CommandTable::menu()) {
+        if (!id) {
+            Mnu_File->addSeparator()->setObjectName(QStringLiteral("sep%1").arg(++separators, 2, 10, QLatin1Char('0')));
+            continue;
+        }
+        const CommandTable::Entry &command = CommandTable::entry(*id);
+        QAction *action = Mnu_File->addAction(QString::fromUtf8(command.caption));
+        action->setObjectName(QString::fromLatin1(command.menuItem));
+        action->setEnabled(command.enabled);
+        action->setProperty("command", static_cast<int>(*id));
+        if (*id == CommandTable::Id::FullScreen)
+            Mnu_File_Fullscreen = action;
+    }
     Mnu_File_Fullscreen->setCheckable(true);
     Mnu_File_Fullscreen->setChecked(false);
-    separator();
-    item("Mnu_File_Help", "トピックの検索(&H) ...")->setEnabled(false);
-    item("Mnu_File_About", "バージョン情報(&A)");
-    separator();
-    item("Mnu_File_Exit", "Lumbrel の終了(&X)");
 
     // The window's control order, which the start-up font pass walks.
     m_layout.allControls = {Timer1, picScreen, MSWebDVD1, picPlayer};
@@ -241,27 +210,18 @@ void FrmMain::wireHandlers()
         connect(button, &QPushButton::clicked, m_commands, [this, index] { m_commands->cmdPlayer_Click(index); });
     }
 
-    const auto menuItem = [this](const char *name, void (CommandSet::*handler)()) {
-        auto *action = Mnu_File->findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-        connect(action, &QAction::triggered, m_commands, handler);
-    };
-    menuItem("Mnu_File_Play", &CommandSet::Mnu_File_Play_Click);
-    menuItem("Mnu_File_Pause", &CommandSet::Mnu_File_Pause_Click);
-    menuItem("Mnu_File_Stop", &CommandSet::Mnu_File_Stop_Click);
-    menuItem("Mnu_File_Next_Chapter", &CommandSet::Mnu_File_Next_Chapter_Click);
-    menuItem("Mnu_File_Prev_Chapter", &CommandSet::Mnu_File_Prev_Chapter_Click);
-    menuItem("Mnu_File_Skip", &CommandSet::Mnu_File_Skip_Click);
-    menuItem("Mnu_File_Back", &CommandSet::Mnu_File_Back_Click);
-    menuItem("Mnu_File_Root_Menu", &CommandSet::Mnu_File_Root_Menu_Click);
-    menuItem("Mnu_File_Menu", &CommandSet::Mnu_File_Menu_Click);
-    // Qt switches a checkable item's mark before it reports the click; the
-    // full-screen command switches it itself, in its own order.
-    connect(Mnu_File_Fullscreen, &QAction::triggered, m_commands, [this] {
-        Mnu_File_Fullscreen->setChecked(!Mnu_File_Fullscreen->isChecked());
-        m_commands->Mnu_File_Fullscreen_Click();
-    });
-    menuItem("Mnu_File_About", &CommandSet::Mnu_File_About_Click);
-    menuItem("Mnu_File_Exit", &CommandSet::Mnu_File_Exit_Click);
+    for (QAction *action : Mnu_File->actions()) {
+        if (action->isSeparator())
+            continue;
+        const auto id = static_cast<CommandTable::Id>(action->property("command").toInt());
+        connect(action, &QAction::triggered, m_commands, [this, action, id] {
+            // Qt switches a checkable item's mark before it reports the click;
+            // the full-screen command switches it itself, in its own order.
+            if (action->isCheckable())
+                action->setChecked(!action->isChecked());
+            m_commands->run(id);
+        });
+    }
 
     connect(MSWebDVD1, &DvdPlayer::DVDNotify, this,
             [this](qint32 code, const QVariant &param1, const QVariant &param2) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/CommandSet.h"
 #include "window/WindowLayout.h"
 
 #include <QWidget>
@@ -7,7 +8,6 @@
 #include <array>
 #include <memory>
 
-class CommandSet;
 class DvdPlayer;
 class Kernel;
 class MessageBoxes;

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QKeySequence>
 #include <QList>
 #include <QObject>
 
-class CommandSet;
+class CommandRunner;
 class QMenu;
 class QShortcut;
 class QWidget;
 
-// The keys a viewer of discs reaches for, beside the buttons and the command
-// menu, wherever the focus is in the window and in full screen. Each runs the
-// very handler of its command, failures and their boxes included. Space plays
+// The keys a viewer of discs reaches for (CommandTable's), beside the buttons
+// and the command menu, wherever the focus is in the window and in full
+// screen. Each runs the very handler of its command, failures and their boxes
+// included. Space plays
 // or pauses even on a focused button, which Enter clicks; the arrows without
 // Ctrl and Enter are left to steer a disc's menu. While the command menu is
 // open its own access keys have the letters, and a box shown takes the keys.
@@ -20,16 +20,10 @@ class ShortcutKeys final : public QObject
     Q_OBJECT
 
 public:
-    struct Binding {
-        QList<QKeySequence> keys;
-        void (CommandSet::*handler)();
-        const char *description; // for --help
-    };
-    [[nodiscard]] static const QList<Binding> &bindings();
     // The keys, a line each, for the command line's help.
     [[nodiscard]] static QString helpText();
 
-    ShortcutKeys(QWidget &window, CommandSet &commands, QMenu &commandMenu);
+    ShortcutKeys(QWidget &window, CommandRunner &commands, QMenu &commandMenu);
 
 private:
     void setEnabled(bool enabled);

@@ -63,6 +63,22 @@ X11InputWatcher::~X11InputWatcher() = default;
 
 void X11InputWatcher::deliverPending()
 {
+    readPending();
+    // A listener that asks for the pointer reads the presses after its own:
+    // they wait here, and this loop tells them after it, in their order.
+    if (m_telling)
+        return;
+    m_telling = true;
+    while (!m_presses.empty()) {
+        const int button = m_presses.front();
+        m_presses.pop_front();
+        emit pressed(button);
+    }
+    m_telling = false;
+}
+
+void X11InputWatcher::readPending()
+{
     while (XPending(m_display.get()) > 0) {
         XEvent event;
         XNextEvent(m_display.get(), &event);
@@ -80,7 +96,7 @@ void X11InputWatcher::deliverPending()
             m_held &= ~mask;
         } else if (type == XI_RawButtonPress && button > 0) {
             m_held |= mask;
-            emit pressed(button);
+            m_presses.push_back(button);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,8 @@ public:
     void deliverPending();
 
 signals:
+    // Told in the order the presses were made, also when a listener asks
+    // for the pointer (which reads later presses) before it returns.
     void pressed(int button);
 
 private:
@@ -52,9 +55,14 @@ private:
 
     X11InputWatcher(std::unique_ptr<_XDisplay, DisplayCloser> display, int inputOpcode);
     [[nodiscard]] static std::shared_ptr<X11InputWatcher> create();
+    // Takes the events that have arrived: the buttons held, the presses to tell.
+    void readPending();
 
     std::unique_ptr<_XDisplay, DisplayCloser> m_display;
     int m_inputOpcode = 0;
     unsigned m_held = 0;
     QSocketNotifier *m_notifier = nullptr;
+    // Presses read and not yet told, oldest first; whether they are being told.
+    std::deque<int> m_presses;
+    bool m_telling = false;
 };

@@ -115,7 +115,7 @@ TEST(Edges, PlayThatShowsNoPictureIsReportedAndStopped)
 TEST(Edges, AHelperThatStopsAnsweringIsEndedAndTheNextPlayPlays)
 {
     qputenv("LUMBREL_ENGINE_TEST_HANG_ON_OPEN", "1");
-    EngineFixture fixture;
+    EngineFixture fixture(kDiscs + "/folder", {}, {}, QStringLiteral(LUMBREL_HANGING_ENGINE_PROGRAM));
     QElapsedTimer clock;
     clock.start();
     fixture.click(0);

@@ -72,23 +72,124 @@ TEST(Engine, ArrowKeysMoveBetweenMenuButtons)
     EXPECT_TRUE(fixture.waitForPicture(Picture::RootMenu));
 }
 
+// Moves the pointer over a point of the 720 × 480 menu, and clicks there if asked.
+void pointAt(const EngineFixture &fixture, int x, int y, bool click = false)
+{
+    const QSize size = fixture.player->size();
+    const int pictureHeight = std::min(size.height(), size.width() * 3 / 4);
+    const int pictureWidth = pictureHeight * 4 / 3;
+    const QPoint inPicture((size.width() - pictureWidth) / 2 + pictureWidth * x / 720,
+                           (size.height() - pictureHeight) / 2 + pictureHeight * y / 480);
+    const QPoint global = fixture.player->mapToGlobal(inPicture);
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())};
+    if (click)
+        arguments << QStringLiteral("click") << QStringLiteral("1");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
 TEST(Engine, MouseClickOnAMenuButtonIsTakenByTheDisc)
 {
     EngineFixture fixture;
     fixture.click(0);
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
     // The "Chapters" button spans 196..524 × 236..300 of the 720 × 480 menu.
-    const QSize size = fixture.player->size();
-    const int pictureHeight = std::min(size.height(), size.width() * 3 / 4);
-    const int pictureWidth = pictureHeight * 4 / 3;
-    const QPoint inPicture((size.width() - pictureWidth) / 2 + pictureWidth * 360 / 720,
-                           (size.height() - pictureHeight) / 2 + pictureHeight * 268 / 480);
-    const QPoint global = fixture.player->mapToGlobal(inPicture);
-    const int moved = QProcess::execute(QStringLiteral("xdotool"),
-                                        {QStringLiteral("mousemove"), QString::number(global.x()),
-                                         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_EQ(moved, 0);
+    pointAt(fixture, 360, 268, true);
     EXPECT_TRUE(fixture.waitForPicture(Picture::RootMenu));
+}
+
+// Which button of the authored disc's menus is lit: each is outlined in
+// yellow while chosen, 4 pixels wide around 196..523 × (166 + 70 i)..(229 + 70 i)
+// of the 720 × 480 menu (libVLC leaves out the top edge of some). -1 for
+// none, -2 for more than one.
+int litButton(const EngineFixture &fixture, int buttons)
+{
+    const unsigned long window = fixture.player->videoWindow();
+    if (!window)
+        return -1;
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+    if (image.isNull())
+        return -1;
+    int lit = -1;
+    for (int button = 0; button < buttons; ++button) {
+        // Down the middle of the outline's left and right edges.
+        int yellow = 0, looked = 0;
+        for (const int edgeX : {198, 522}) {
+            const int x = edgeX * image.width() / 720;
+            for (int y = (180 + 70 * button) * image.height() / 480; y < (216 + 70 * button) * image.height() / 480;
+                 ++y, ++looked) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.red() > 170 && colour.green() > 170 && colour.blue() < 110)
+                    ++yellow;
+            }
+        }
+        if (yellow * 10 > looked * 6)
+            lit = lit == -1 ? button : -2;
+    }
+    return lit;
+}
+
+bool waitForLitButton(const EngineFixture &fixture, int buttons, int expected)
+{
+    const bool lit = QTest::qWaitFor([&] { return litButton(fixture, buttons) == expected; }, kStepTimeoutMs);
+    if (!lit)
+        ADD_FAILURE() << "expected button " << expected << " lit, the menu shows " << litButton(fixture, buttons);
+    return lit;
+}
+
+TEST(Engine, EveryMenuShowsItsHighlightFromItsFirstPictureAndTheArrowsAndThePointerMoveIt)
+{
+    constexpr int kTitleMenuButtons = 2, kRootMenuButtons = 4;
+    EngineFixture fixture;
+    fixture.window->resize(900, 760);
+    fixture.click(0);
+    // The first play jumps straight into the title menu, before any title set.
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    EXPECT_TRUE(waitForLitButton(fixture, kTitleMenuButtons, 0));
+    fixture.player->setFocus();
+    QTest::keyClick(fixture.player, Qt::Key_Down);
+    EXPECT_TRUE(waitForLitButton(fixture, kTitleMenuButtons, 1));
+    pointAt(fixture, 360, 198);
+    EXPECT_TRUE(waitForLitButton(fixture, kTitleMenuButtons, 0));
+
+    // Into the title, and back by T: the title menu's button is lit again.
+    QTest::keyClick(fixture.player, Qt::Key_Return);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter1));
+    QTest::keyClick(fixture.player, Qt::Key_T);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+    EXPECT_TRUE(waitForLitButton(fixture, kTitleMenuButtons, 0));
+
+    // The root menu by the chapters button: lit, and the arrows move the light.
+    QTest::keyClick(fixture.player, Qt::Key_Down);
+    QTest::keyClick(fixture.player, Qt::Key_Return);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::RootMenu));
+    EXPECT_TRUE(waitForLitButton(fixture, kRootMenuButtons, 0));
+    QTest::keyClick(fixture.player, Qt::Key_Down);
+    QTest::keyClick(fixture.player, Qt::Key_Down);
+    EXPECT_TRUE(waitForLitButton(fixture, kRootMenuButtons, 2));
+    pointAt(fixture, 360, 408);
+    EXPECT_TRUE(waitForLitButton(fixture, kRootMenuButtons, 3));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+TEST(Engine, TheRootMenuFromTheFirstTitleMenuHoldsUntilTheViewerChooses)
+{
+    EngineFixture fixture;
+    fixture.window->resize(900, 760);
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+    fixture.click(7);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::RootMenu));
+    EXPECT_TRUE(waitForLitButton(fixture, 4, 0));
+    // The root menu is authored to hold: long after its one second of
+    // pictures it is still there, and nothing has ended.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !fixture.boxes.boxes.isEmpty() || !fixture.state().inMenu(); }, 6000))
+        << (fixture.boxes.boxes.isEmpty() ? "" : fixture.boxes.boxes[0].text.toStdString());
+    EXPECT_EQ(fixture.picture(), Picture::RootMenu);
+    // And the viewer's choice is taken there.
+    fixture.player->setFocus();
+    QTest::keyClick(fixture.player, Qt::Key_Down);
+    QTest::keyClick(fixture.player, Qt::Key_Return);
+    EXPECT_TRUE(fixture.waitForPicture(Picture::Chapter2));
 }
 
 TEST(Engine, NextAndPreviousChapterMoveTheChapter)

@@ -58,14 +58,15 @@ struct Sample {
 };
 
 // How far the status line is from the picture, in milliseconds of the
-// viewer's time at the given rate of play: from the picture's moment to the
-// second the line shows, when the chapter agrees; nothing when the line
-// tells another chapter than any moment that near the picture.
+// viewer's time at the given rate of play (0: the picture stands still):
+// from the picture's moment to the second the line shows, when the chapter
+// agrees; nothing when the line tells another chapter than any moment that
+// near the picture, or, still, than the picture's own.
 std::optional<qint64> viewerOffset(const Status &status, qint64 pictureMs, double rate)
 {
     const qint64 start = status.seconds * 1000;
     const qint64 nearest = std::clamp<qint64>(pictureMs, start, start + 999);
-    const int chapter = static_cast<int>(nearest / ScreenFrameReader::kChapterMs) + 1;
+    const int chapter = static_cast<int>((rate == 0 ? pictureMs : nearest) / ScreenFrameReader::kChapterMs) + 1;
     if (chapter != status.chapter)
         return std::nullopt;
     return static_cast<qint64>(std::abs(nearest - pictureMs) / std::max(std::abs(rate), 1.0));
@@ -80,7 +81,7 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
         const char *name;
         // Waits for the moment to start the mode, then starts it.
         std::function<void()> enter;
-        double rate;
+        double rate; // 0: the picture stands still
         int lookMs; // how long to look from then on
     };
     const auto waitForPicture = [&](qint64 ms, int timeout = kStepTimeoutMs) {
@@ -105,7 +106,7 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
         {"fast forward", [&] { waitForPicture(11000); disc.click(6); }, 3.0, 2500},
         {"play after fast forward", [&] { disc.click(0); }, 1.0, 2000},
         {"rewind", [&] { disc.click(5); }, 3.0, 2500},
-        {"pause after rewind", [&] { disc.click(1); }, 1.0, 1500},
+        {"pause after rewind", [&] { disc.click(1); }, 0.0, 1500},
         {"chapter change while playing",
          [&] {
              disc.click(0);
@@ -113,6 +114,10 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
              waitForPicture(19000, 25000);
          },
          1.0, 2000},
+        // From 21 s two steps go back: the second lands on the third
+        // chapter's first frame (20.0 s), though it asked for 19.5 s.
+        {"rewind across a chapter's start", [&] { waitForPicture(21000); disc.click(5); }, 3.0, 800},
+        {"pause where the step landed", [&] { disc.click(1); }, 0.0, 1500},
     };
 
     for (const Mode &mode : modes) {
@@ -135,7 +140,8 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
         QString worstSample;
         for (const Sample &sample : samples) {
             const std::optional<Status> status = parseStatus(sample.status);
-            if (sample.picture.kind != Reading::Kind::Frame || !status)
+            // A still picture's line has as long to follow as a moving one's.
+            if (sample.picture.kind != Reading::Kind::Frame || !status || (mode.rate == 0 && sample.at < kToleranceMs))
                 continue;
             ++compared;
             std::optional<qint64> offset;

@@ -275,6 +275,39 @@ TEST(ViewerOnX, TheWheelTheKeysAndTheMediaControlsShowOneVolumeKeptAcrossStopAnd
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
+// The desktop sets half the volume, then the wheel turns up and down as fast
+// as X sends the notches: every notch goes on from the one before, in the
+// order turned, and the sound ends at nothing, in the window and the engine.
+TEST(ViewerOnX, AFastWheelUpAndDownEndsWhereItsLastNotchAsked)
+{
+    MediaControlsPeer peer;
+    ViewerFixture fixture;
+    const DesktopSession desktop(QDBusConnection::sessionBus(), *fixture.session, fixture.window->commands(),
+                                 *fixture.window);
+    ASSERT_TRUE(desktop.mpris());
+    fixture.playIntoTitle();
+    int notchesTold = 0;
+    QObject::connect(fixture.player, &DvdPlayer::WheelTurned, [&](int notches) { notchesTold += std::abs(notches); });
+    const QPoint middle = fixture.onScreen(360, 240);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y())}));
+
+    for (const int notches : {50, 20}) {
+        ASSERT_TRUE(peer.setVolume(0.5));
+        ASSERT_TRUE(fixture.volumeBecomes(50));
+        notchesTold = 0;
+        const QString count = QString::number(notches);
+        ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), count, QStringLiteral("--delay"),
+                             QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                             count, QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("5")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notchesTold == 2 * notches; }, kStepTimeoutMs))
+            << notchesTold << " of " << 2 * notches;
+        EXPECT_TRUE(fixture.volumeBecomes(0))
+            << notches << " up and down: the window has " << fixture.state().volume << ", the engine " << fixture.engineVolume;
+        EXPECT_DOUBLE_EQ(peer.volume(), 0.0) << notches;
+    }
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
 // Whether the screen shows the overlay's ground in the middle of where it lies.
 bool overlayOnScreen(const FullScreenOverlay &overlay)
 {

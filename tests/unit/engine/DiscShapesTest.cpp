@@ -66,6 +66,9 @@ TEST(DiscShapes, ChaptersOfAMultiAngleTitleAreCountedOnOneAngle)
     EXPECT_EQ(angles.titleSets[0].audioLanguages, (QStringList{"ja", "en", "fr"}));
     EXPECT_EQ(angles.titleSets[0].subtitleLanguages, (QStringList{"en", "de"}));
     EXPECT_EQ(angles.titleSets[0].subtitlesForced, (QList<bool>{false, false}));
+    // Its angle block gives the title two angles; the other discs' titles have one.
+    EXPECT_EQ(angles.titles[0].angles, 2);
+    EXPECT_EQ(readOrFail(kShapes + "/playall").titles[0].angles, 1);
 }
 
 TEST(DiscNavigation, TheTitleMenuIsReachedFromWhereverTheDiscIs)
@@ -86,12 +89,6 @@ TEST(DiscNavigation, TheTitleMenuIsReachedFromWhereverTheDiscIs)
     };
     for (const Row &row : rows)
         EXPECT_EQ(DiscNavigation::titleMenuRoute(*row.disc, row.title), row.route) << row.title;
-
-    // A root menu refused before any title set was entered is reached by way
-    // of the set's first title.
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(warning, 1), 1);
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(warning, 2), 2);
-    EXPECT_EQ(DiscNavigation::titleEnteringSet(angles, 2), 0);
 }
 
 TEST(DiscNavigation, OnlyTitlesChainedWithinATitleSetRestartTheClock)

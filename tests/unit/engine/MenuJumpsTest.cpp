@@ -51,40 +51,47 @@ TEST(MenuJumps, ReachesTheTitleMenuFromWhereverTheDiscIs)
         info.hasTitleMenu = row.discHasTitleMenu;
         MenuJumps jumps;
         EXPECT_EQ(jumps.titleMenu(info, row.title, 0), row.asked) << row.what;
-        EXPECT_EQ(jumps.titleBegan(0, 1), row.onceInTheMenus) << row.what;
+        EXPECT_EQ(jumps.titleBegan(0), row.onceInTheMenus) << row.what;
         // The call is made once.
-        EXPECT_EQ(jumps.titleBegan(0, 1), kNothing) << row.what;
+        EXPECT_EQ(jumps.titleBegan(0), kNothing) << row.what;
     }
 }
 
-TEST(MenuJumps, ARootMenuRefusedInTheManagersMenusIsReachedByWayOfTheTitleSet)
+TEST(MenuJumps, ARootMenuRefusedBeforeAnyTitleSetIsReachedByOpeningTheDiscAgainStraightIntoItsMenus)
 {
-    const DiscInfo info = disc();
+    DiscInfo info = disc();
+    // Title 1 in title set 2: the set libVLC has once it opens into the menus.
+    info.titles[0].titleSet = 2;
     MenuJumps jumps;
-    // In the manager's menus, title set 2 entered last.
-    EXPECT_EQ(jumps.rootMenu(0, 2, 1000), kMenus);
+    // In the manager's menus, before any title set.
+    EXPECT_EQ(jumps.rootMenu(0, 0, 1000), kMenus);
+    const MenuJumps::Answer reopen = jumps.refused(&info, 1500);
+    EXPECT_EQ(reopen.retry, (Call{Kind::ReopenAtTitleMenu, 0}));
+    EXPECT_FALSE(reopen.told.has_value());
+    // Opened again: the root menu's call as the menus begin, once.
+    jumps.mediaStarting();
+    EXPECT_EQ(jumps.titleBegan(0), kMenus);
     EXPECT_EQ(jumps.menusOfTitleSet(), 2);
-    // Refused: into the set's first title, whose start calls the root menu,
-    // and nothing told yet.
-    const MenuJumps::Answer detour = jumps.refused(&info, 1500);
-    EXPECT_EQ(detour.retry, (Call{Kind::Title, 2}));
-    EXPECT_FALSE(detour.told.has_value());
-    EXPECT_EQ(jumps.titleBegan(2, 2), kMenus);
-    EXPECT_EQ(jumps.menusOfTitleSet(), 2);
-    // Refused there too, within the window from the detour (no longer from
-    // the command): told, once.
+    EXPECT_EQ(jumps.titleBegan(0), kNothing);
+    // Refused there too, within the window from the reopening (no longer
+    // from the command): told, once.
     const MenuJumps::Answer refusedAgain = jumps.refused(&info, 1500 + MenuJumps::kRefusalWindowMs);
     EXPECT_EQ(refusedAgain.retry, kNothing);
     EXPECT_EQ(refusedAgain.told, Refusal::RootMenu);
     EXPECT_FALSE(jumps.refused(&info, 4600).told.has_value());
 }
 
-TEST(MenuJumps, ARootMenuBeforeAnyTitleSetGoesByTheFirstSet)
+TEST(MenuJumps, ARootMenuRefusedInTheMenusOfATitleSetEnteredBeforeIsTold)
 {
+    // libdvdnav calls the root menu of the title set it entered last: where
+    // it refuses, that set has none, and another way to it finds none either.
     const DiscInfo info = disc();
     MenuJumps jumps;
-    (void)jumps.rootMenu(0, 0, 0);
-    EXPECT_EQ(jumps.refused(&info, 10).retry, (Call{Kind::Title, 1}));
+    EXPECT_EQ(jumps.rootMenu(0, 2, 1000), kMenus);
+    EXPECT_EQ(jumps.menusOfTitleSet(), 2);
+    const MenuJumps::Answer answer = jumps.refused(&info, 1500);
+    EXPECT_EQ(answer.retry, kNothing);
+    EXPECT_EQ(answer.told, Refusal::RootMenu);
 }
 
 TEST(MenuJumps, ARootMenuRefusedFromATitleIsTold)
@@ -120,20 +127,20 @@ TEST(MenuJumps, ARefusalOrAStopDropsTheCallsWaitingForATitle)
         MenuJumps jumps;
         ASSERT_EQ(jumps.titleMenu(info, 1, 0), kMenus);
         EXPECT_EQ(jumps.refused(&info, 10).told, Refusal::TitleMenu);
-        EXPECT_EQ(jumps.titleBegan(0, 1), kNothing);
+        EXPECT_EQ(jumps.titleBegan(0), kNothing);
     }
     {
         MenuJumps jumps;
         ASSERT_EQ(jumps.titleMenu(info, 1, 0), kMenus);
         jumps.cancel();
-        EXPECT_EQ(jumps.titleBegan(0, 1), kNothing);
+        EXPECT_EQ(jumps.titleBegan(0), kNothing);
     }
     {
         MenuJumps jumps;
-        (void)jumps.rootMenu(0, 2, 0);
-        ASSERT_EQ(jumps.refused(&info, 10).retry, (Call{Kind::Title, 2}));
+        (void)jumps.rootMenu(0, 0, 0);
+        ASSERT_EQ(jumps.refused(&info, 10).retry, (Call{Kind::ReopenAtTitleMenu, 0}));
         jumps.cancel();
-        EXPECT_EQ(jumps.titleBegan(2, 2), kNothing);
+        EXPECT_EQ(jumps.titleBegan(0), kNothing);
     }
 }
 

@@ -119,9 +119,10 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"direction from nowhere", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Navigate) << quint8(9); })},
         {"chapter before the first", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayChapter) << qint32(-1); })},
         {"no window", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVideoWindow) << quint32(0); })},
-        {"volume beyond full", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(101) << false; })},
-        {"volume below nothing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(-1) << false; })},
+        {"volume beyond full", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(101) << false << quint32(1); })},
+        {"volume below nothing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(-1) << false << quint32(1); })},
         {"mute missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50); })},
+        {"request number missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50) << false; })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
         {"absurd argument count",
          rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
@@ -185,6 +186,7 @@ DiscInfo discOfTwoSets()
 {
     DiscInfo disc;
     disc.titles = {{4, 1, 40040}, {1, 2, -1}};
+    disc.titles[0].angles = 3;
     disc.titleSets = {{true, 30, {QStringLiteral("en"), QStringLiteral("ja")}}, {false, 25, {}}};
     disc.titleSets[0].subtitleLanguages = {QStringLiteral("de"), QStringLiteral("ja")};
     disc.titleSets[0].subtitlesForced = {false, true};
@@ -212,6 +214,7 @@ EngineState everyStateFact()
     state.picture = true;
     state.volume = 35;
     state.muted = true;
+    state.soundRequest = 70000;
     return state;
 }
 
@@ -231,7 +234,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Command::Kind::ShowRootMenu},
         {.kind = Command::Kind::ShowTitleMenu},
         {.kind = Command::Kind::Navigate, .direction = MenuNavigation::Left},
-        {.kind = Command::Kind::SetVolume, .volume = 35, .muted = true},
+        {.kind = Command::Kind::SetVolume, .volume = 35, .muted = true, .soundRequest = 70000},
         {.kind = Command::Kind::Ping},
     };
     ASSERT_EQ(std::size(commands), static_cast<size_t>(Command::kLastKind) + 1);

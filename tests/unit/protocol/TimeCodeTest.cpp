@@ -32,4 +32,13 @@ TEST(TimeCode, CountsFramesAtTheDiscsRate)
             << row.milliseconds;
 }
 
+TEST(TimeCode, TellsTheClockWithoutItsFrames)
+{
+    EXPECT_EQ(TimeCode::toClockText(TimeCode::pack(1, 2, 3, 4)), QStringLiteral("01:02:03"));
+    EXPECT_EQ(TimeCode::toClockText(0), QStringLiteral("00:00:00"));
+    // A title's length: the frames of its last second do not round it up.
+    EXPECT_EQ(TimeCode::clockText(3723999), QStringLiteral("01:02:03"));
+    EXPECT_EQ(TimeCode::clockText(62 * 60 * 1000), QStringLiteral("01:02:00"));
+}
+
 } // namespace

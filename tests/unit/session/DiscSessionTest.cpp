@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -345,11 +347,16 @@ TEST(DiscSession, TheVolumeAskedHoldsUntilTheEngineShowsItThenTheEnginesCounts)
     ASSERT_EQ(fixture.host.commands.size(), 2);
     EXPECT_EQ(fixture.host.commands[1].volume, 90);
 
-    // States the engine sent before it had the commands: the volume stays.
+    const quint32 last = fixture.host.commands[1].soundRequest;
+    EXPECT_EQ(fixture.host.commands[0].soundRequest + 1, last);
+
+    // States the engine sent before it had the commands, or between them:
+    // the volume stays.
     QSignalSpy changes(&fixture.session, &DiscSession::volumeChanged);
     EngineState before = stateOf(Phase::Playing, 1, 1);
     fixture.host.report(before);
     before.volume = 95;
+    before.soundRequest = fixture.host.commands[0].soundRequest;
     fixture.host.report(before);
     EXPECT_EQ(fixture.session.state().volume, 90);
     EXPECT_EQ(fixture.session.state().chapter, 1);
@@ -357,6 +364,7 @@ TEST(DiscSession, TheVolumeAskedHoldsUntilTheEngineShowsItThenTheEnginesCounts)
 
     EngineState shown = stateOf(Phase::Playing, 1, 1);
     shown.volume = 90;
+    shown.soundRequest = last;
     fixture.host.report(shown);
     EXPECT_EQ(fixture.session.state().volume, 90);
     // From then on the engine's word is the volume, as after a new helper.
@@ -369,6 +377,91 @@ TEST(DiscSession, TheVolumeAskedHoldsUntilTheEngineShowsItThenTheEnginesCounts)
     fixture.session.changeVolume(1);
     EXPECT_EQ(fixture.host.commands.last().volume, 65);
     EXPECT_FALSE(fixture.host.commands.last().muted);
+}
+
+// The desktop sets 50, then the wheel turns 50 notches up and 50 down faster
+// than the engine answers, and the engine's states come back late, in
+// reverse or shuffled: each notch goes on from the one before, and the sound
+// ends where the last change asked, with the same volume asked several times
+// on the way.
+TEST(DiscSession, EveryChangeOfTheVolumeEndsWhereTheLastAskedWhateverTheOrderOfTheEchoes)
+{
+    enum class Order { Lagging, Reversed, Shuffled };
+    for (const Order order : {Order::Lagging, Order::Reversed, Order::Shuffled}) {
+        const int row = static_cast<int>(order);
+        SessionFixture fixture;
+        fixture.at(stateOf(Phase::Playing, 1, 0));
+        std::mt19937 random(26);
+        // What the engine has sent and the session not had yet: the state
+        // after each change it carried out.
+        QList<EngineState> echoes;
+        const auto deliver = [&](qsizetype index) {
+            fixture.host.report(echoes.takeAt(index));
+        };
+        qsizetype asked = 0;
+        const auto engineTakesNewCommands = [&] {
+            for (; asked < fixture.host.commands.size(); ++asked) {
+                const EngineHost::Command &command = fixture.host.commands[asked];
+                EngineState echo = stateOf(Phase::Playing, 1, 0);
+                echo.volume = command.volume;
+                echo.muted = command.muted;
+                echo.soundRequest = command.soundRequest;
+                echoes.append(echo);
+            }
+            if (order == Order::Lagging) {
+                // In order, some changes behind, a few at a time: on the way
+                // down the state of the same volume on the way up comes
+                // just after that volume is asked, and more after it.
+                if (echoes.size() > 4) {
+                    for (int sent = 0; sent < 3; ++sent)
+                        deliver(0);
+                }
+            } else if (order == Order::Shuffled && !echoes.isEmpty() && random() % 2 == 0) {
+                deliver(static_cast<qsizetype>(random() % echoes.size()));
+            }
+        };
+
+        fixture.session.setVolume(50);
+        engineTakesNewCommands();
+        int expected = 50;
+        for (const int notch : {1, -1}) {
+            for (int turned = 0; turned < 50; ++turned) {
+                fixture.session.changeVolume(notch);
+                engineTakesNewCommands();
+                expected = std::clamp(expected + notch * DiscSession::kVolumeStep, 0, EngineState::kFullVolume);
+                ASSERT_EQ(fixture.session.state().volume, expected) << "order " << row << ", notch " << turned;
+            }
+        }
+        while (!echoes.isEmpty()) {
+            switch (order) {
+            case Order::Lagging: deliver(0); break;
+            case Order::Reversed: deliver(echoes.size() - 1); break;
+            case Order::Shuffled: deliver(static_cast<qsizetype>(random() % echoes.size())); break;
+            }
+        }
+        EXPECT_EQ(fixture.session.state().volume, 0) << "order " << row;
+        EXPECT_EQ(fixture.session.audibleVolume(), 0) << "order " << row;
+        EXPECT_EQ(fixture.host.commands.last().volume, 0) << "order " << row;
+        fixture.session.changeVolume(1);
+        EXPECT_EQ(fixture.host.commands.last().volume, 5) << "order " << row;
+    }
+}
+
+TEST(DiscSession, AnotherDiscIsOpenedAtOnceWhileOneIsOpenAndAtTheNextPlayOtherwise)
+{
+    SessionFixture fixture;
+    fixture.session.openDisc(QStringLiteral("/media/second"));
+    EXPECT_TRUE(fixture.host.commands.isEmpty());
+    fixture.session.play();
+    ASSERT_EQ(fixture.host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(fixture.host.commands[0].path, QStringLiteral("/media/second"));
+
+    fixture.host.commands.clear();
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    fixture.session.openDisc(QStringLiteral("/media/third"));
+    ASSERT_EQ(fixture.host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(fixture.host.commands[0].path, QStringLiteral("/media/third"));
+    EXPECT_EQ(fixture.session.state().phase, Phase::Opening);
 }
 
 } // namespace
