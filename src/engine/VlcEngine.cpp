@@ -18,7 +18,6 @@
 
 #include <QProcessEnvironment>
 
-#include <algorithm>
 
 using Phase = EngineState::Phase;
 
@@ -319,12 +318,12 @@ void VlcEngine::navigate(MenuNavigation direction)
 
 void VlcEngine::setVolume(int volume, bool muted, quint32 request)
 {
-    const int bounded = std::clamp(volume, 0, EngineState::kFullVolume);
     // Told even when the sound stays as it was: the window waits for its
     // request's number.
     m_state.soundRequest = request;
-    if (bounded != m_state.volume || muted != m_state.muted) {
-        m_state.volume = bounded;
+    // Within 0 to kFullVolume: the protocol takes no other.
+    if (volume != m_state.volume || muted != m_state.muted) {
+        m_state.volume = volume;
         m_state.muted = muted;
         applyVolume();
     }
