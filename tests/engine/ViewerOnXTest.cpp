@@ -34,7 +34,7 @@ struct ViewerFixture : EngineFixture {
     bool fastForwardTold = false;
     bool rewindTold = false;
 
-    ViewerFixture()
+    explicit ViewerFixture(const QString &disc = kDiscs + "/folder") : EngineFixture(disc)
     {
         QObject::connect(engine.get(), &EngineHost::stateChanged, [this](const EngineState &state) {
             engineVolume = state.volume;
@@ -320,6 +320,113 @@ bool overlayOnScreen(const FullScreenOverlay &overlay)
     const QColor colour = image.pixelColor(0, 0);
     const auto near = [](int channel) { return std::abs(channel - 16) <= 6; };
     return near(colour.red()) && near(colour.green()) && near(colour.blue());
+}
+
+// The screen's pixels over a rectangle of it.
+QImage screenAt(QRect area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+QRect onScreen(const QWidget &widget)
+{
+    return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
+}
+
+bool isOverlayGround(QColor colour)
+{
+    const auto near = [](int channel) { return std::abs(channel - 16) <= 6; };
+    return near(colour.red()) && near(colour.green()) && near(colour.blue());
+}
+
+// Whether the overlay is on the screen as it draws itself: its ground with
+// its text on it, not a bare box.
+bool overlayShowsItsText(const FullScreenOverlay &overlay)
+{
+    const QImage image = screenAt(onScreen(overlay));
+    if (image.isNull())
+        return false;
+    int ground = 0;
+    int text = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            ground += isOverlayGround(colour) ? 1 : 0;
+            text += std::min({colour.red(), colour.green(), colour.blue()}) >= 200 ? 1 : 0;
+        }
+    }
+    const int pixels = image.width() * image.height();
+    return ground * 2 > pixels && text * 50 > pixels;
+}
+
+// How many pixels of the overlay's ground the screen shows in an area.
+int overlayGroundIn(QRect area)
+{
+    const QImage image = screenAt(area);
+    int ground = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ground += isOverlayGround(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    return image.isNull() ? -1 : ground;
+}
+
+bool allBlack(QRect area)
+{
+    const QImage image = screenAt(area);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (std::max({colour.red(), colour.green(), colour.blue()}) > 4)
+                return false;
+        }
+    }
+    return !image.isNull();
+}
+
+TEST(ViewerOnX, TheOverlayLeavesNothingBehindWhereThePictureNarrows)
+{
+    // A 16:9 title, then the disc's 4:3 title menu: on this screen the menu's
+    // picture has black bars left and right, where the overlay lay over the title.
+    ViewerFixture fixture(kDiscs + "/shapes/warning");
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs)); // after the warning
+    fixture.player->setFocus();
+    QTest::keyClick(fixture.player, Qt::Key_Return); // its first button, into the wide title
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inTitle() && fixture.state().wide; }, kOpenTimeoutMs));
+    ASSERT_TRUE(fixture.key(QStringLiteral("f")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    QWidget *fullScreen = fixture.player->fullScreenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    FullScreenOverlay *overlay = fixture.player->fullScreenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && overlayShowsItsText(*overlay); }, kStepTimeoutMs));
+    const QRect overTitle = onScreen(*overlay);
+
+    ASSERT_TRUE(fixture.key(QStringLiteral("t")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu() && !fixture.state().wide; }, kStepTimeoutMs));
+    const QRect screen = onScreen(*fullScreen);
+    const QRect picture = VlcDvdPlayer::pictureArea(screen.size(), false).translated(screen.topLeft());
+    const QRect inBar = overTitle.intersected(QRect(screen.topLeft(), QPoint(picture.left() - 1, screen.bottom())));
+    ASSERT_FALSE(inBar.isEmpty()) << "no bar beside the menu's picture where the overlay was";
+    // Shown for the command, with the menu's line, in the picture; the bar
+    // where it was before is black again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return overlay->isVisible() && overlay->lines() == QStringList{QStringLiteral("ディスクのメニュー")}
+                   && picture.contains(onScreen(*overlay)) && overlayShowsItsText(*overlay);
+        },
+        kStepTimeoutMs));
+    const QRect overMenu = onScreen(*overlay);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allBlack(inBar); }, kStepTimeoutMs)) << "the overlay over the title stays in the bar";
+
+    // After its moment nothing of it is left, where it was over either picture.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, FullScreenOverlay::kShownMs + kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayGroundIn(overMenu) == 0 && overlayGroundIn(overTitle) == 0; },
+                                kStepTimeoutMs))
+        << overlayGroundIn(overMenu) << " and " << overlayGroundIn(overTitle) << " pixels of the overlay stay";
+    EXPECT_TRUE(allBlack(inBar));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
 TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicksThrough)
