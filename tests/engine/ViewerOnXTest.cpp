@@ -308,6 +308,35 @@ TEST(ViewerOnX, AFastWheelUpAndDownEndsWhereItsLastNotchAsked)
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
+// The picture starts with the focus; its mark, along its edges, stays above
+// it when the picture's own X window is made after the window's first frame.
+TEST(ViewerOnX, ThePicturesFocusMarkShowsAboveThePicturesOwnWindow)
+{
+    ViewerFixture fixture;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->videoWindow() != 0; }, kStepTimeoutMs));
+    ASSERT_TRUE(fixture.player->hasFocus());
+    const QColor mark = fixture.player->palette().color(QPalette::Active, QPalette::Highlight);
+    // Along all four edges: the picture's own window reaches two of them.
+    const auto markShows = [&] {
+        const int w = fixture.player->width();
+        const int h = fixture.player->height();
+        for (const QPoint inside : {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w - 2, h / 2)}) {
+            const QPoint edge = fixture.player->mapToGlobal(inside);
+            const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, edge.x(), edge.y(), 1, 1).toImage();
+            if (image.isNull() || image.pixelColor(0, 0) != mark)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(markShows, kStepTimeoutMs));
+    // Over the disc's picture too.
+    fixture.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_0"))->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.picture() != Picture::Black && fixture.picture() != Picture::Unknown; }, kStepTimeoutMs));
+    fixture.player->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor(markShows, kStepTimeoutMs));
+}
+
 // Whether the screen shows the overlay's ground in the middle of where it lies.
 bool overlayOnScreen(const FullScreenOverlay &overlay)
 {
