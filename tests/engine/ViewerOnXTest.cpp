@@ -337,42 +337,39 @@ TEST(ViewerOnX, ThePicturesFocusMarkShowsAboveThePicturesOwnWindow)
     EXPECT_TRUE(QTest::qWaitFor(markShows, kStepTimeoutMs));
 }
 
-// Whether the screen shows the overlay's ground in the middle of where it lies.
-bool overlayOnScreen(const FullScreenOverlay &overlay)
-{
-    const QPoint middle = overlay.mapToGlobal(overlay.rect().center());
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, middle.x() - 2, middle.y() - 2, 5, 5).toImage();
-    if (image.isNull())
-        return false;
-    // Its ground is a dark grey, told apart from the black of a picture not
-    // yet drawn and from the chapters' colours.
-    const QColor colour = image.pixelColor(0, 0);
-    const auto near = [](int channel) { return std::abs(channel - 16) <= 6; };
-    return near(colour.red()) && near(colour.green()) && near(colour.blue());
-}
-
 // The screen's pixels over a rectangle of it.
 QImage screenAt(QRect area)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
-QRect onScreen(const QWidget &widget)
+// Where a widget lies on the screen.
+QRect screenRect(const QWidget &widget)
 {
     return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
 }
 
+// The overlay's ground is a dark grey, told apart from the black of a
+// picture not yet drawn and from the pictures' colours.
 bool isOverlayGround(QColor colour)
 {
     const auto near = [](int channel) { return std::abs(channel - 16) <= 6; };
     return near(colour.red()) && near(colour.green()) && near(colour.blue());
 }
 
+// Whether the screen shows the overlay's ground in the middle of where it lies.
+bool overlayOnScreen(const FullScreenOverlay &overlay)
+{
+    const QPoint middle = overlay.mapToGlobal(overlay.rect().center());
+    const QImage image = screenAt(QRect(middle - QPoint(2, 2), QSize(5, 5)));
+    return !image.isNull() && isOverlayGround(image.pixelColor(0, 0));
+}
+
 // Whether the overlay is on the screen as it draws itself: its ground with
 // its text on it, not a bare box.
 bool overlayShowsItsText(const FullScreenOverlay &overlay)
 {
-    const QImage image = screenAt(onScreen(overlay));
+    const QImage image = screenAt(screenRect(overlay));
     if (image.isNull())
         return false;
     int ground = 0;
@@ -400,6 +397,7 @@ int overlayGroundIn(QRect area)
     return image.isNull() ? -1 : ground;
 }
 
+// The ground of the full-screen window, beside the picture.
 bool allBlack(QRect area)
 {
     const QImage image = screenAt(area);
@@ -430,11 +428,11 @@ TEST(ViewerOnX, TheOverlayLeavesNothingBehindWhereThePictureNarrows)
     FullScreenOverlay *overlay = fixture.player->fullScreenOverlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && overlayShowsItsText(*overlay); }, kStepTimeoutMs));
-    const QRect overTitle = onScreen(*overlay);
+    const QRect overTitle = screenRect(*overlay);
 
     ASSERT_TRUE(fixture.key(QStringLiteral("t")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu() && !fixture.state().wide; }, kStepTimeoutMs));
-    const QRect screen = onScreen(*fullScreen);
+    const QRect screen = screenRect(*fullScreen);
     const QRect picture = VlcDvdPlayer::pictureArea(screen.size(), false).translated(screen.topLeft());
     const QRect inBar = overTitle.intersected(QRect(screen.topLeft(), QPoint(picture.left() - 1, screen.bottom())));
     ASSERT_FALSE(inBar.isEmpty()) << "no bar beside the menu's picture where the overlay was";
@@ -443,10 +441,10 @@ TEST(ViewerOnX, TheOverlayLeavesNothingBehindWhereThePictureNarrows)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return overlay->isVisible() && overlay->lines() == QStringList{QStringLiteral("ディスクのメニュー")}
-                   && picture.contains(onScreen(*overlay)) && overlayShowsItsText(*overlay);
+                   && picture.contains(screenRect(*overlay)) && overlayShowsItsText(*overlay);
         },
         kStepTimeoutMs));
-    const QRect overMenu = onScreen(*overlay);
+    const QRect overMenu = screenRect(*overlay);
     EXPECT_TRUE(QTest::qWaitFor([&] { return allBlack(inBar); }, kStepTimeoutMs)) << "the overlay over the title stays in the bar";
 
     // After its moment nothing of it is left, where it was over either picture.
@@ -477,7 +475,7 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
     EXPECT_EQ(lines[0], QStringLiteral("チャプター 1 / 4"));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" / 00:00:40"))) << lines[1].toStdString();
     EXPECT_TRUE(fixture.status().contains(lines[1].left(8))) << fixture.status().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayOnScreen(*overlay); }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayShowsItsText(*overlay); }, kStepTimeoutMs));
     EXPECT_TRUE(fullScreen->rect().contains(overlay->geometry()));
 
     // Clicks pass through it to the picture, which libVLC takes.
@@ -518,7 +516,7 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
 
     // Leaving full screen takes it away at once.
     ASSERT_TRUE(fixture.key(QStringLiteral("m")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && overlayShowsItsText(*overlay); }, kStepTimeoutMs));
     ASSERT_TRUE(fixture.key(QStringLiteral("Escape")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     EXPECT_FALSE(overlay->isVisible());
