@@ -57,6 +57,7 @@ void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, i
     m_firstInputAfterFlush.reset();
     m_landingWall.reset();
     m_rewindTarget.reset();
+    m_seekTarget.reset();
     m_heldByRewind = false;
     m_anchorMedia = 0;
 }
@@ -65,6 +66,7 @@ void PlaybackClock::stop()
 {
     m_mode = Mode::Idle;
     m_pendingInput.reset();
+    m_seekTarget.reset();
     m_awaitingPicture = false;
 }
 
@@ -170,15 +172,20 @@ void PlaybackClock::endRewind(bool paused, qint64 wall, std::optional<qint64> re
         return;
     // The picture of the last step asked, drawn or on its way: where that
     // step landed, which may be most of a second after the time it asked for.
-    if (m_drawingsWatched && m_lastStepTarget)
-        m_anchorMedia = stepLanding(*m_lastStepTarget, readerMs);
+    const qint64 landing = m_drawingsWatched && m_lastStepTarget ? stepLanding(*m_lastStepTarget, readerMs) : m_anchorMedia;
     m_rewindTarget.reset();
+    release(landing, paused, wall);
+}
+
+void PlaybackClock::release(qint64 landingMs, bool paused, qint64 wall)
+{
+    m_anchorMedia = landingMs;
     m_rate = 1.0;
     m_slowerRate.reset();
     m_lastInput = -1;
     m_pendingInput.reset();
     m_jumped = true;
-    // From the last step's picture: it holds until libVLC draws again.
+    // From the step's picture: it holds until libVLC draws again.
     m_anchorWall = wall;
     m_mode = paused ? Mode::Paused : Mode::Running;
     m_heldByRewind = paused;
@@ -199,11 +206,42 @@ void PlaybackClock::flush(qint64 wall)
     m_pendingInput.reset();
 }
 
+void PlaybackClock::seek(qint64 targetMs, qint64 wall)
+{
+    if (m_mode == Mode::Idle || m_mode == Mode::Waiting)
+        return;
+    // The picture stands where it is until the jump's is drawn.
+    anchor(at(wall), wall);
+    settleRate();
+    m_mode = Mode::Seeking;
+    m_seekTarget = clamped(targetMs);
+    m_seekAsked = false;
+    m_seekShown = false;
+    m_awaitingPicture = false;
+    m_rewindTarget.reset();
+    m_lastStepTarget.reset();
+    m_heldByRewind = false;
+}
+
+void PlaybackClock::endSeek(bool paused, qint64 wall, std::optional<qint64> readerMs)
+{
+    if (m_mode != Mode::Seeking)
+        return;
+    const qint64 target = m_seekTarget.value_or(m_anchorMedia);
+    m_seekTarget.reset();
+    release(m_drawingsWatched ? stepLanding(target, readerMs) : target, paused, wall);
+}
+
 void PlaybackClock::pictureDrawn(qint64 wall)
 {
     if (m_mode == Mode::Idle)
         return;
     const qint64 previous = std::exchange(m_lastDrawing, wall);
+    if (m_mode == Mode::Seeking) {
+        // Before the seek, what libVLC still shows as it comes to a halt.
+        m_seekShown = m_seekAsked;
+        return;
+    }
     if (m_mode == Mode::Rewinding) {
         if (m_rewindTarget) {
             anchor(*m_rewindTarget, wall);

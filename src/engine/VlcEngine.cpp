@@ -18,6 +18,8 @@
 
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 
 using Phase = EngineState::Phase;
 
@@ -149,6 +151,7 @@ void VlcEngine::open(const QString &requestedPath)
 void VlcEngine::startMedia(bool atTitleMenu)
 {
     // Whatever the disc played before still had to say is of no interest now.
+    m_trick->dropSeek();
     libvlc_media_player_stop(m_player.get());
     m_events->newMedia();
     m_time->mediaStarting();
@@ -197,6 +200,12 @@ void VlcEngine::pause()
         publish();
         return;
     }
+    // libVLC is held still for a jump already: it stays so where it lands.
+    if (m_trick->pauseAfterSeek()) {
+        m_state.phase = Phase::Paused;
+        publish();
+        return;
+    }
     libvlc_media_player_set_pause(m_player.get(), 1);
 }
 
@@ -205,6 +214,7 @@ void VlcEngine::stop()
     if (!m_player)
         return;
     stopRewind();
+    m_trick->dropSeek();
     m_phases->stopAsked();
     m_menus.cancel();
     m_time->stopClock();
@@ -232,7 +242,7 @@ void VlcEngine::playBackwards(double speed)
     if (!m_player)
         return;
     if (m_trick->rewind(speed, m_state.rewinding || m_state.phase == Phase::Paused))
-        m_phases->heldForRewind();
+        m_phases->heldStill();
     m_state.phase = Phase::Playing;
     m_state.rate = -speed;
     m_state.rewinding = true;
@@ -305,6 +315,26 @@ void VlcEngine::carryOut(const MenuJumps::Call &call)
         startMedia(true);
         return;
     }
+}
+
+void VlcEngine::seek(qint64 timeMs)
+{
+    if (!m_player || !m_state.inTitle())
+        return;
+    // Short of the very end: where libVLC lands there it plays what is left,
+    // so that the title ends as it does by itself and the disc's own command
+    // at its end runs.
+    static constexpr qint64 kBeforeEndMs = 500;
+    const qint64 lengthMs = m_disc ? m_disc->titleLengthMs(m_state.title) : -1;
+    const qint64 target = lengthMs > 0 ? std::min(timeMs, std::max<qint64>(lengthMs - kBeforeEndMs, 0)) : timeMs;
+    // Trick play ends with the jump; a pause stays.
+    const bool paused = m_state.phase == Phase::Paused;
+    const bool still = paused || m_state.rewinding;
+    stopRewind(true);
+    if (m_trick->seek(target, still, paused))
+        m_phases->heldStill();
+    m_state.rate = 1.0;
+    publish();
 }
 
 void VlcEngine::navigate(MenuNavigation direction)
@@ -509,6 +539,7 @@ void VlcEngine::publish()
 void VlcEngine::fail(const QString &description)
 {
     stopRewind();
+    m_trick->dropSeek();
     m_time->stopClock();
     // A failed disc is stopped for real, so that nothing plays on while the
     // window believes it stopped.

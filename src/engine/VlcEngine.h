@@ -56,6 +56,11 @@ public:
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
+    // A moment of the title playing, in milliseconds from its start; from a
+    // pause or trick play the title plays on from there at normal speed. At
+    // or past the title's end its last moments play, and the disc goes on as
+    // it does at the end.
+    void seek(qint64 timeMs);
     // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
     // every disc from now on; request: the window's number for the change,
     // told back in the state.

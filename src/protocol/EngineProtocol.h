@@ -19,7 +19,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 10;
+inline constexpr quint32 kVersion = 11;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -47,8 +47,9 @@ struct Command {
         Navigate,       // direction
         SetVolume,      // volume, muted, soundRequest
         Ping,           // answered by Pong from the helper's main thread
+        Seek,           // timeMs, within the title playing
     };
-    static constexpr Kind kLastKind = Kind::Ping;
+    static constexpr Kind kLastKind = Kind::Seek;
 
     // Made with designated initialisers: {.kind = Kind::Open, .path = path}.
     Kind kind = Kind::Stop;
@@ -64,6 +65,7 @@ struct Command {
     // SetVolume's number, one more for each the window asks; the engine's
     // state tells the last it carried out.
     quint32 soundRequest = 0;
+    qint64 timeMs = 0; // a moment of the title, from its start
 
     friend bool operator==(const Command &, const Command &) = default;
 };

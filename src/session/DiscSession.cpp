@@ -4,6 +4,7 @@
 #include "session/CommandText.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
+#include "protocol/TimeCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,14 @@ std::optional<QString> DiscSession::refusal(Command command) const
             return CommandText::notPlaying();
         if (!m_state.inTitle())
             return CommandText::speedInMenu();
+        return std::nullopt;
+    case Command::Jump:
+        if (!disc)
+            return CommandText::notPlaying();
+        if (!m_state.inTitle())
+            return CommandText::jumpInMenu();
+        if (jumpUnderWay())
+            return CommandText::jumpUnderWay();
         return std::nullopt;
     case Command::RootMenu:
         if (!disc)
@@ -233,6 +242,33 @@ bool DiscSession::navigate(MenuNavigation direction)
     return true;
 }
 
+bool DiscSession::jumpUnderWay() const
+{
+    return m_jumpAsked && m_jumpAskedClock.isValid() && m_jumpAskedClock.elapsed() < kJumpAskedMs;
+}
+
+void DiscSession::jumpBy(qint64 deltaMs)
+{
+    jumpTo(pictureMs() + deltaMs);
+}
+
+void DiscSession::jumpTo(qint64 ms)
+{
+    if (const std::optional<QString> why = refusal(Command::Jump)) {
+        emit noticed(*why);
+        return;
+    }
+    const qint64 lengthMs = m_state.disc ? m_state.disc->titleLengthMs(m_state.title) : -1;
+    ms = std::max<qint64>(ms, 0);
+    if (lengthMs > 0)
+        ms = std::min(ms, lengthMs);
+    m_jumpAsked = true;
+    m_jumpAskedClock.start();
+    m_host.seek(ms);
+    const QString words = TimeCode::clockText(ms);
+    emit noticed(lengthMs > 0 ? words + QStringLiteral(" / ") + TimeCode::clockText(lengthMs) : words);
+}
+
 void DiscSession::setVolume(int volume)
 {
     askSound(std::clamp(volume, 0, EngineState::kFullVolume), false);
@@ -271,6 +307,8 @@ void DiscSession::onEngineState(const EngineState &state)
     // The chapter asked for is there, or the disc has gone elsewhere.
     if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
         m_chapterAsked.reset();
+    if (state.title != m_state.title || !state.inTitle())
+        m_jumpAsked = false;
     EngineState next = state;
     // The sound of a state that answers an earlier request than the last is
     // not the sound any more, whatever it is: the same volume may have been
@@ -292,6 +330,9 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     if (!m_state.hasDisc() || time.title < 1)
         return;
     m_lastTime = time;
+    // The picture of a jump is there.
+    if (time.jumped)
+        m_jumpAsked = false;
     m_anchorMs = time.shownMs;
     m_reportedSecond = time.shownMs / 1000;
     m_sinceAnchor.start();

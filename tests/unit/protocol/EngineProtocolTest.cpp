@@ -123,6 +123,8 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"volume below nothing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(-1) << false << quint32(1); })},
         {"mute missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50); })},
         {"request number missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50) << false; })},
+        {"time before the title", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Seek) << qint64(-1); })},
+        {"time beyond any title", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Seek) << qint64(1LL << 40); })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
         {"absurd argument count",
          rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
@@ -236,6 +238,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Command::Kind::Navigate, .direction = MenuNavigation::Left},
         {.kind = Command::Kind::SetVolume, .volume = 35, .muted = true, .soundRequest = 70000},
         {.kind = Command::Kind::Ping},
+        {.kind = Command::Kind::Seek, .timeMs = 5LL * 3600 * 1000 + 1},
     };
     ASSERT_EQ(std::size(commands), static_cast<size_t>(Command::kLastKind) + 1);
     for (const Command &command : commands) {
