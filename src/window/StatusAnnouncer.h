@@ -12,7 +12,9 @@ class QLabel;
 // What the status line says to a screen reader, and when. The line counts
 // the seconds; a screen reader is told only what has changed in substance:
 // the first time of a title, a new chapter, a disc menu that has appeared,
-// the stop. Between those the line is read on request as it shows. The
+// the stop; and the words of the panel over the picture, as they show there
+// (the volume, a pause, a choice made). Between those the line is read on
+// request as it shows. The
 // announcer lives on the line, where its screen-reader view finds it; it is
 // itself the notification that screen readers are told by, without the
 // focus moving.
@@ -25,6 +27,9 @@ public:
 
     // Follows the component's events, after the line has shown them.
     void MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
+
+    // Words of the panel over the picture, told as they show there.
+    void announce(const QString &words);
 
     // The status as a screen reader reads it now.
     [[nodiscard]] QString spoken() const;
@@ -40,7 +45,10 @@ public:
 private:
     enum class Situation { Before, Menu, Title, Stopped };
 
+    // Told as the status line's: its name has changed.
     void tell();
+    // The notification alone.
+    void notify(const QString &words);
 
     DvdPlayer &m_player;
     QLabel &m_line;
