@@ -1,11 +1,11 @@
 #include "window/StatusAnnouncer.h"
 
-#include "player/DvdPlayer.h"
+#include "protocol/EngineState.h"
 
 #include <QAccessible>
 #include <QLabel>
 
-StatusAnnouncer::StatusAnnouncer(DvdPlayer &player, QLabel &line) : QObject(&line), m_player(player), m_line(line)
+StatusAnnouncer::StatusAnnouncer(QLabel &line) : QObject(&line), m_line(line)
 {
     setObjectName(QStringLiteral("Label1_announcer"));
     // A name of its own keeps the label from telling every new text; what it
@@ -37,36 +37,24 @@ QString StatusAnnouncer::spoken() const
     return m_line.text();
 }
 
-void StatusAnnouncer::MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant & /*param2*/)
+void StatusAnnouncer::domainChanged(const EngineState &state)
 {
-    if (eventCode == static_cast<qint32>(DvdEventCode::DomainChange)) {
-        switch (static_cast<DvdDomain>(param1.toInt())) {
-        case DvdDomain::Menu:
-            m_situation = Situation::Menu;
-            tell();
-            break;
-        case DvdDomain::Stopped:
-            m_situation = Situation::Stopped;
-            tell();
-            break;
-        case DvdDomain::Title:
-            // Told with the title's first time, which the line shows then.
-            m_situation = Situation::Title;
-            m_chapterTold.reset();
-            break;
-        }
+    if (state.inTitle()) {
+        // Told with the title's first time, which the line shows then.
+        m_situation = Situation::Title;
+        m_chapterTold.reset();
         return;
     }
-    if (eventCode != static_cast<qint32>(DvdEventCode::CurrentHmsfTime) || m_situation != Situation::Title)
+    m_situation = state.inMenu() ? Situation::Menu : Situation::Stopped;
+    tell();
+}
+
+void StatusAnnouncer::timeShown(const EngineProtocol::TimeReport &time)
+{
+    if (m_situation != Situation::Title || time.chapter < 0 || m_chapterTold == time.chapter)
         return;
-    try {
-        const qint32 chapter = m_player.CurrentChapter();
-        if (m_chapterTold == chapter)
-            return;
-        m_chapterTold = chapter;
-        tell();
-    } catch (const DvdError &) {
-    }
+    m_chapterTold = time.chapter;
+    tell();
 }
 
 void StatusAnnouncer::announce(const QString &words)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "protocol/EngineProtocol.h"
+
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
-class DvdPlayer;
+struct EngineState;
 class QLabel;
 
 // What the status line says to a screen reader, and when. The line counts
@@ -23,10 +24,12 @@ class StatusAnnouncer final : public QObject
     Q_OBJECT
 
 public:
-    StatusAnnouncer(DvdPlayer &player, QLabel &line);
+    explicit StatusAnnouncer(QLabel &line);
 
-    // Follows the component's events, after the line has shown them.
-    void MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
+    // The disc has gone into a menu, a title or the stop: where the state is.
+    void domainChanged(const EngineState &state);
+    // A time report, after the line has shown it.
+    void timeShown(const EngineProtocol::TimeReport &time);
 
     // Words of the panel over the picture, told as they show there.
     void announce(const QString &words);
@@ -50,10 +53,9 @@ private:
     // The notification alone.
     void notify(const QString &words);
 
-    DvdPlayer &m_player;
     QLabel &m_line;
     Situation m_situation = Situation::Before;
-    std::optional<qint32> m_chapterTold; // in a title, once its first time has been told
+    std::optional<int> m_chapterTold; // in a title, once its first time has been told
     int m_told = 0;
     QString m_lastTold;
 };
