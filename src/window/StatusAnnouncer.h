@@ -15,10 +15,9 @@ class QLabel;
 // the first time of a title, a new chapter, a disc menu that has appeared,
 // the stop; and the words of the panel over the picture, as they show there
 // (the volume, a pause, a choice made). Between those the line is read on
-// request as it shows. The
-// announcer lives on the line, where its screen-reader view finds it; it is
-// itself the notification that screen readers are told by, without the
-// focus moving.
+// request as it shows. The announcer lives on the line, where its
+// screen-reader view finds it; it is itself the notification that screen
+// readers are told by, without the focus moving.
 class StatusAnnouncer final : public QObject
 {
     Q_OBJECT
