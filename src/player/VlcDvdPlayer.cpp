@@ -119,6 +119,9 @@ void VlcDvdPlayer::onPointerPressed(int button)
         return;
     }
 
+    // In full screen a double click anywhere on its window, the picture or
+    // the black beside it, asks to leave: counted here only, from the X
+    // server's presses, which the picture's own window does not pass on.
     if (m_fullScreenMode && m_fullScreen && m_fullScreen->isActiveWindow()
         && m_fullScreen->geometry().contains(position)) {
         const bool doubleClick = isDoubleClick(position);

@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QSignalSpy>
 #include <QProcess>
 
 #include <X11/Xlib.h>
@@ -186,6 +187,20 @@ TEST(ViewerOnX, ADoubleClickOnThePictureEntersFullScreenAndLeavesItButNotOnAMenu
     ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
+
+    // On the black beside the picture, the full-screen window's own: one
+    // double click is one request to leave.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    ASSERT_GT(fixture.onScreen(0, 240).x(), fullScreen->mapToGlobal(QPoint(0, 0)).x() + 8) << "no black beside";
+    QSignalSpy leaves(fixture.player, &DvdPlayer::LeaveFullScreenAsked);
+    ASSERT_TRUE(fixture.doubleClickAt(fullScreen->mapToGlobal(QPoint(8, fullScreen->height() / 2))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
+    // A second request would come with the same clicks, at once.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return leaves.count() > 1; }, 1000)) << leaves.count() << " requests";
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
