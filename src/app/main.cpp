@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &session, &DiscSession::keepPlace);
     QtMessageBoxes boxes;
     X11Kernel kernel;
-    FrmMain window(std::make_unique<VlcDvdPlayer>(session), boxes, kernel);
+    FrmMain window(std::make_unique<VlcDvdPlayer>(session), session, boxes, kernel);
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();

@@ -116,7 +116,7 @@ void VlcEngine::setVideoWindow(quint32 window)
 void VlcEngine::open(const QString &requestedPath)
 {
     m_resume.cancel();
-    stopRewind();
+    endRewind();
     m_phases->discOpened();
     // A new disc, with the sound as it was.
     EngineState opened;
@@ -181,7 +181,7 @@ void VlcEngine::resume()
 
 void VlcEngine::playOn()
 {
-    playAtNormalSpeed();
+    playAt(1.0);
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
 }
@@ -192,8 +192,7 @@ void VlcEngine::pause()
         return;
     if (m_state.rewinding) {
         // libVLC holds still already, on the last step's picture.
-        stopRewind(true);
-        m_state.rate = 1.0;
+        endRewind(true);
         m_state.phase = Phase::Paused;
         publish();
         return;
@@ -206,14 +205,11 @@ void VlcEngine::stop()
     if (!m_player)
         return;
     m_resume.cancel();
-    stopRewind();
+    endPlay();
     m_phases->stopAsked();
     m_menus.cancel();
-    m_time->stopClock();
     libvlc_media_player_stop(m_player.get());
     m_state.phase = Phase::Stopped;
-    m_state.rate = 1.0;
-    m_state.picture = false;
     publish();
 }
 
@@ -221,11 +217,9 @@ void VlcEngine::playForwards(double speed)
 {
     if (!m_player)
         return;
-    stopRewind();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    m_trick->playAt(speed);
-    m_state.rate = speed;
+    playAt(speed);
     publish();
 }
 
@@ -243,24 +237,32 @@ void VlcEngine::playBackwards(double speed)
 
 void VlcEngine::rewindReachedStart()
 {
-    stopRewind();
-    m_state.rate = 1.0;
+    endRewind();
     publish();
 }
 
-void VlcEngine::playAtNormalSpeed()
+void VlcEngine::playAt(double rate)
 {
-    stopRewind();
-    m_trick->playAt(1.0);
-    m_state.rate = 1.0;
+    endRewind();
+    m_trick->playAt(rate);
+    m_state.rate = rate;
 }
 
-void VlcEngine::stopRewind(bool paused)
+void VlcEngine::endRewind(bool paused)
 {
     if (!m_state.rewinding)
         return;
     m_trick->endRewind(paused);
     m_state.rewinding = false;
+    m_state.rate = 1.0;
+}
+
+void VlcEngine::endPlay()
+{
+    endRewind();
+    m_time->stopClock();
+    m_state.rate = 1.0;
+    m_state.picture = false;
 }
 
 void VlcEngine::playChapter(int chapter)
@@ -268,7 +270,7 @@ void VlcEngine::playChapter(int chapter)
     if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
     m_resume.cancel();
-    stopRewind();
+    endRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
     libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
@@ -409,7 +411,7 @@ void VlcEngine::handleTitleChanged(int title)
     // and starts the title's clock.
     const bool changed = title != m_state.title;
     if (changed) {
-        stopRewind();
+        endRewind();
         m_time->startTitle(disc, title);
     }
     m_state.title = title;
@@ -446,11 +448,8 @@ void VlcEngine::handleChapterChanged(int chapter)
 void VlcEngine::handlePhase(EngineState::Phase phase, qint64 wall)
 {
     const PhaseMachine::Step step = m_phases->reported(phase);
-    if (step.ended) {
-        stopRewind();
-        m_time->stopClock();
-        m_state.picture = false;
-    }
+    if (step.ended)
+        endPlay();
     if (step.failure)
         return fail(*step.failure);
     if (step.stopAtEnd) {
@@ -545,8 +544,7 @@ void VlcEngine::publish()
 void VlcEngine::fail(const QString &description)
 {
     m_resume.cancel();
-    stopRewind();
-    m_time->stopClock();
+    endPlay();
     // A failed disc is stopped for real, so that nothing plays on while the
     // window believes it stopped.
     m_phases->failing();
@@ -555,7 +553,6 @@ void VlcEngine::fail(const QString &description)
         libvlc_media_player_stop(m_player.get());
     }
     m_state.phase = Phase::Stopped;
-    m_state.picture = false;
     publish();
     emit failed(description);
 }
