@@ -36,6 +36,7 @@ public:
     void playChapter(int chapter) { send({.kind = Kind::PlayChapter, .chapter = chapter}); }
     void showRootMenu() { send({.kind = Kind::ShowRootMenu}); }
     void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
+    void playFrom(int title, qint64 timeMs) { send({.kind = Kind::PlayFrom, .title = title, .timeMs = timeMs}); }
     void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
     // A moment of the title playing, in milliseconds from its start.
     void seek(qint64 timeMs) { send({.kind = Kind::Seek, .timeMs = timeMs}); }

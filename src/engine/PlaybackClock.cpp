@@ -228,6 +228,17 @@ void PlaybackClock::endSeek(bool paused, qint64 wall, std::optional<qint64> read
     if (m_mode != Mode::Seeking)
         return;
     const qint64 target = m_seekTarget.value_or(m_anchorMedia);
+    if (m_drawingsWatched && !m_seekShown && !paused) {
+        // Playing on without the jump's picture: it comes once libVLC has
+        // its lead, as after a chapter's jump.
+        release(target, paused, wall);
+        m_jumped = false;
+        m_awaitingPicture = true;
+        m_flushWall = wall;
+        m_firstInputAfterFlush.reset();
+        m_landingWall.reset();
+        return;
+    }
     m_seekTarget.reset();
     release(m_drawingsWatched ? stepLanding(target, readerMs) : target, paused, wall);
 }
@@ -297,9 +308,15 @@ void PlaybackClock::land(qint64 wall, bool measureLead)
         m_lastJumpDelay = wall - m_flushWall;
     // The first picture after libVLC dropped what it held: the start of the
     // chapter the jump went to, or where the reader landed.
-    const qint64 start = m_firstInputAfterFlush ? nearChapterStart(*m_firstInputAfterFlush) : m_anchorMedia;
-    if (m_firstInputAfterFlush && start != *m_firstInputAfterFlush)
+    // After a seek, the video unit at or after its target.
+    qint64 start = m_anchorMedia;
+    if (m_seekTarget)
+        start = stepLanding(*m_seekTarget, m_firstInputAfterFlush);
+    else if (m_firstInputAfterFlush)
+        start = nearChapterStart(*m_firstInputAfterFlush);
+    if (!m_seekTarget && m_firstInputAfterFlush && start != *m_firstInputAfterFlush)
         m_landingBehind = start - *m_firstInputAfterFlush;
+    m_seekTarget.reset();
     anchor(clamped(start), wall);
     m_mode = Mode::Running;
     m_awaitingPicture = false;

@@ -79,6 +79,7 @@ public:
     // The jump's picture has been drawn.
     [[nodiscard]] bool seekShown() const { return m_mode == Mode::Seeking && m_seekShown; }
     [[nodiscard]] bool seeking() const { return m_mode == Mode::Seeking; }
+
     // The jump's picture shows, or has been waited for long enough: the
     // picture stays paused or plays on from there; readerMs as at endRewind.
     void endSeek(bool paused, qint64 wall, std::optional<qint64> readerMs);

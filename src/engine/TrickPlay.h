@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 #include <vlc/vlc.h>
 
 class PictureTime;
@@ -41,9 +43,8 @@ public:
     // for a rewind's step, so that the jump's picture shows within
     // milliseconds rather than once libVLC's lead has played out; then it
     // plays on at normal speed, or stays paused. still: libVLC holds still
-    // already (paused, or at the end of a rewind). Whether libVLC was paused
-    // for it, a pause of its own.
-    [[nodiscard]] bool seek(qint64 targetMs, bool still, bool staysPaused);
+    // already (paused, or at the end of a rewind).
+    void seek(qint64 targetMs, bool still, bool staysPaused);
     // A jump's hold ends now, if one is under way; dropped: libVLC is left as it is.
     void endSeek();
     void dropSeek();
@@ -56,18 +57,26 @@ public:
 signals:
     // The rewind reached the title's start and stopped there.
     void reachedStart();
+    // libVLC was paused for a jump: its Paused event is not the viewer's.
+    void heldStill();
 
 private:
     void step(qint64 targetMs);
+    void hold(bool still);
+    void seekStepDone();
     void askSeek();
     void stepToStart();
 
     PictureTime &m_time;
     RewindSteps *m_steps = nullptr;
-    // The jump held still, until its picture shows or this runs out.
+    // A jump's steps: waiting for libVLC to have read its lead after the
+    // last, held still until that settles, the seek asked of libVLC until
+    // its picture shows; each until the timer runs out.
+    enum class SeekStep { None, Waiting, Holding, Asked };
+    SeekStep m_seekStep = SeekStep::None;
     QTimer *m_seekHold = nullptr;
     bool m_seekStaysPaused = false;
     qint64 m_seekTarget = 0;
-    bool m_seekAsked = false; // of libVLC
+    std::optional<qint64> m_playedOnAt; // wall: the last jump played on
     libvlc_media_player_t *m_player = nullptr;
 };

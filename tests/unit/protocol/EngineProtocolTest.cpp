@@ -126,6 +126,8 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"time before the title", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Seek) << qint64(-1); })},
         {"time beyond any title", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Seek) << qint64(1LL << 40); })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
+        {"resumed in the menus", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayFrom) << qint32(0) << qint64(0); })},
+        {"resumed before the start", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayFrom) << qint32(1) << qint64(-1); })},
         {"absurd argument count",
          rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
     };
@@ -198,6 +200,7 @@ DiscInfo discOfTwoSets()
     disc.titleMenuWide = true;
     disc.scrambled = true;
     disc.volumeName = QStringLiteral("LUMBREL_DEMO");
+    disc.discId = QStringLiteral("0123456789abcdef0123456789abcdef");
     return disc;
 }
 
@@ -238,6 +241,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Command::Kind::Navigate, .direction = MenuNavigation::Left},
         {.kind = Command::Kind::SetVolume, .volume = 35, .muted = true, .soundRequest = 70000},
         {.kind = Command::Kind::Ping},
+        {.kind = Command::Kind::PlayFrom, .title = 3, .timeMs = 754321},
         {.kind = Command::Kind::Seek, .timeMs = 5LL * 3600 * 1000 + 1},
     };
     ASSERT_EQ(std::size(commands), static_cast<size_t>(Command::kLastKind) + 1);
