@@ -444,6 +444,11 @@ void VlcDvdPlayer::ChangeVolume(int steps)
     showVolumeInFullScreen();
 }
 
+void VlcDvdPlayer::NextStream(DiscSession::Stream stream)
+{
+    m_session.nextStream(stream);
+}
+
 bool VlcDvdPlayer::Mute() const
 {
     return m_session.state().muted;

@@ -62,4 +62,9 @@ QString fullScreenUnavailable()
     return QStringLiteral("フルスクリーン表示にできません。");
 }
 
+QString notInTitle()
+{
+    return QStringLiteral("メニューの表示中は選べません。");
+}
+
 } // namespace CommandText

@@ -17,5 +17,7 @@ namespace CommandText {
 [[nodiscard]] QString badSpeed();
 [[nodiscard]] QString noChapterInMenu();
 [[nodiscard]] QString fullScreenUnavailable();
+// A stream chosen in a menu: the disc's menu chooses there.
+[[nodiscard]] QString notInTitle();
 
 } // namespace CommandText
