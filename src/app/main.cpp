@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     DiscSession session(engine, discPath(commandLine));
     QtMessageBoxes boxes;
     X11Kernel kernel;
-    FrmMain window(std::make_unique<VlcDvdPlayer>(session), boxes, kernel);
+    FrmMain window(std::make_unique<VlcDvdPlayer>(session), session, boxes, kernel);
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();

@@ -118,7 +118,7 @@ void VlcEngine::open(const QString &requestedPath, const StreamChoice &streams)
 {
     m_streams = streams;
     m_tracks.setChoice(streams);
-    stopRewind();
+    endRewind();
     m_phases->discOpened();
     // A new disc, with the sound as it was.
     EngineState opened;
@@ -183,7 +183,7 @@ void VlcEngine::resume()
 
 void VlcEngine::playOn()
 {
-    playAtNormalSpeed();
+    playAt(1.0);
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
 }
@@ -194,8 +194,7 @@ void VlcEngine::pause()
         return;
     if (m_state.rewinding) {
         // libVLC holds still already, on the last step's picture.
-        stopRewind(true);
-        m_state.rate = 1.0;
+        endRewind(true);
         m_state.phase = Phase::Paused;
         publish();
         return;
@@ -207,14 +206,11 @@ void VlcEngine::stop()
 {
     if (!m_player)
         return;
-    stopRewind();
+    endPlay();
     m_phases->stopAsked();
     m_menus.cancel();
-    m_time->stopClock();
     libvlc_media_player_stop(m_player.get());
     m_state.phase = Phase::Stopped;
-    m_state.rate = 1.0;
-    m_state.picture = false;
     publish();
 }
 
@@ -222,11 +218,9 @@ void VlcEngine::playForwards(double speed)
 {
     if (!m_player)
         return;
-    stopRewind();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    m_trick->playAt(speed);
-    m_state.rate = speed;
+    playAt(speed);
     publish();
 }
 
@@ -244,31 +238,39 @@ void VlcEngine::playBackwards(double speed)
 
 void VlcEngine::rewindReachedStart()
 {
-    stopRewind();
-    m_state.rate = 1.0;
+    endRewind();
     publish();
 }
 
-void VlcEngine::playAtNormalSpeed()
+void VlcEngine::playAt(double rate)
 {
-    stopRewind();
-    m_trick->playAt(1.0);
-    m_state.rate = 1.0;
+    endRewind();
+    m_trick->playAt(rate);
+    m_state.rate = rate;
 }
 
-void VlcEngine::stopRewind(bool paused)
+void VlcEngine::endRewind(bool paused)
 {
     if (!m_state.rewinding)
         return;
     m_trick->endRewind(paused);
     m_state.rewinding = false;
+    m_state.rate = 1.0;
+}
+
+void VlcEngine::endPlay()
+{
+    endRewind();
+    m_time->stopClock();
+    m_state.rate = 1.0;
+    m_state.picture = false;
 }
 
 void VlcEngine::playChapter(int chapter)
 {
     if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
-    stopRewind();
+    endRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
     libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
@@ -378,7 +380,7 @@ void VlcEngine::handleTitleChanged(int title)
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
     if (title != m_state.title) {
-        stopRewind();
+        endRewind();
         m_time->startTitle(disc, title);
     }
     m_state.title = title;
@@ -415,11 +417,8 @@ void VlcEngine::handleChapterChanged(int chapter)
 void VlcEngine::handlePhase(EngineState::Phase phase, qint64 wall)
 {
     const PhaseMachine::Step step = m_phases->reported(phase);
-    if (step.ended) {
-        stopRewind();
-        m_time->stopClock();
-        m_state.picture = false;
-    }
+    if (step.ended)
+        endPlay();
     if (step.failure)
         return fail(*step.failure);
     if (step.stopAtEnd) {
@@ -557,8 +556,7 @@ void VlcEngine::publish()
 
 void VlcEngine::fail(const QString &description)
 {
-    stopRewind();
-    m_time->stopClock();
+    endPlay();
     // A failed disc is stopped for real, so that nothing plays on while the
     // window believes it stopped.
     m_phases->failing();
@@ -567,7 +565,6 @@ void VlcEngine::fail(const QString &description)
         libvlc_media_player_stop(m_player.get());
     }
     m_state.phase = Phase::Stopped;
-    m_state.picture = false;
     publish();
     emit failed(description);
 }

@@ -98,10 +98,16 @@ private:
     // straight from its title menu.
     void startMedia(bool atTitleMenu);
     void carryOut(const MenuJumps::Call &call);
-    // Ends a rewind; libVLC plays on from its last step unless it stays paused.
-    void stopRewind(bool paused = false);
-    // Ends any trick play: the rate is TrickPlay's to set, and the picture's clock follows it.
-    void playAtNormalSpeed();
+    // The one place a rewind ends, whatever ends it (a command, a jump, the
+    // title's start, the end of play): libVLC plays on from its last step at
+    // the normal rate unless it stays paused, and the state says so.
+    void endRewind(bool paused = false);
+    // Forwards at rate from now on (1 normal, above it fast), a rewind ended;
+    // TrickPlay sets libVLC's rate, and the picture's clock follows it.
+    void playAt(double rate);
+    // Play has ended (a stop, the disc's end, a failure): trick play ends
+    // with it, the picture's clock stops and the picture is gone.
+    void endPlay();
     // At normal speed and out of a pause: Play, and a menu call first.
     void playOn();
     void applyVolume();
