@@ -47,6 +47,9 @@ void apply(VlcEngine &engine, const EngineProtocol::Command &command)
     case Kind::ChooseStreams:
         engine.chooseStreams(command.streams);
         break;
+    case Kind::PlayFrom:
+        engine.playFrom(command.title, command.timeMs);
+        break;
     case Kind::SetVolume:
         engine.setVolume(command.volume, command.muted, command.soundRequest);
         break;

@@ -128,6 +128,8 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"subtitles below off", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::ChooseStreams) << false << true << qint32(-2) << false; })},
         {"audio stream beyond a disc's", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::ChooseStreams) << true << qint32(8) << false << false; })},
         {"open without streams", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Open) << QString(); })},
+        {"resumed in the menus", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayFrom) << qint32(0) << qint64(0); })},
+        {"resumed before the start", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayFrom) << qint32(1) << qint64(-1); })},
         {"absurd argument count",
          rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
     };
@@ -201,6 +203,7 @@ DiscInfo discOfTwoSets()
     disc.titleMenuWide = true;
     disc.scrambled = true;
     disc.volumeName = QStringLiteral("LUMBREL_DEMO");
+    disc.discId = QStringLiteral("0123456789abcdef0123456789abcdef");
     return disc;
 }
 
@@ -245,6 +248,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Command::Kind::SetVolume, .volume = 35, .muted = true, .soundRequest = 70000},
         {.kind = Command::Kind::Ping},
         {.kind = Command::Kind::ChooseStreams, .streams = {.audio = 7, .subtitle = StreamChoice::kSubtitlesOff, .angle = 9}},
+        {.kind = Command::Kind::PlayFrom, .title = 3, .timeMs = 754321},
     };
     ASSERT_EQ(std::size(commands), static_cast<size_t>(Command::kLastKind) + 1);
     for (const Command &command : commands) {
