@@ -227,6 +227,7 @@ void FrmMain::wireHandlers()
 
     connect(MSWebDVD1, &DvdPlayer::DVDNotify, this, &FrmMain::MSWebDVD1_DVDNotify);
     connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
+    connect(MSWebDVD1, &DvdPlayer::PanelTold, m_statusAnnouncer, &StatusAnnouncer::announce);
     // The mouse on the picture: a double click is the full-screen command,
     // the wheel the volume. Esc and a double click in full screen leave it by
     // the same command, so that its check mark follows every way in and out.

@@ -57,15 +57,27 @@ void StatusAnnouncer::timeShown(const EngineProtocol::TimeReport &time)
     tell();
 }
 
+void StatusAnnouncer::announce(const QString &words)
+{
+    // The status bar's name stays the line's.
+    notify(words);
+}
+
 void StatusAnnouncer::tell()
 {
-    ++m_told;
-    m_lastTold = spoken();
-    // The status bar's name, for whoever reads it on request, and the
-    // notification with the same words, which screen readers speak as it
-    // shows: the name first, so that a reader caching it has the new one.
+    // The status bar's name, for whoever reads it on request, then the
+    // notification with the same words: the name first, so that a reader
+    // caching it has the new one.
     QAccessibleEvent lineNamed(&m_line, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&lineNamed);
+    notify(spoken());
+}
+
+void StatusAnnouncer::notify(const QString &words)
+{
+    ++m_told;
+    m_lastTold = words;
+    // Screen readers speak the notification as it shows.
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
     QAccessibleEvent shown(this, QAccessible::ObjectShow);

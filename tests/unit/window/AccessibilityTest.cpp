@@ -152,4 +152,27 @@ TEST(Accessibility, TheStatusLineTellsWhatChangesNotEverySecond)
     EXPECT_EQ(status->text(QAccessible::Name), StatusAnnouncer::stoppedText());
 }
 
+// The panel over the picture tells what was just done (the volume, a pause,
+// a stream chosen) by the same notification; the status bar goes on reading
+// as the line.
+TEST(Accessibility, ThePanelsWordsAreToldByTheStatusBarsNotification)
+{
+    WindowFixture fixture;
+    auto *line = fixture.control<QLabel>(QStringLiteral("Label1"));
+    const auto *announcer = line->findChild<StatusAnnouncer *>();
+    ASSERT_NE(announcer, nullptr);
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(line);
+    QAccessibleInterface *notification = status->child(0);
+    ASSERT_NE(notification, nullptr);
+    const QString lineName = status->text(QAccessible::Name);
+
+    for (const QString &words : {QStringLiteral("音量 95%"), QStringLiteral("一時停止")}) {
+        const int before = announcer->told();
+        emit fixture.player->PanelTold(words);
+        EXPECT_EQ(announcer->told(), before + 1);
+        EXPECT_EQ(notification->text(QAccessible::Name), words);
+        EXPECT_EQ(status->text(QAccessible::Name), lineName);
+    }
+}
+
 } // namespace
