@@ -4,6 +4,7 @@
 #include "engine/DiscTracks.h"
 #include "engine/MenuJumps.h"
 #include "engine/PlaybackClock.h"
+#include "engine/ResumeJump.h"
 #include "engine/VlcHandles.h"
 #include "protocol/EngineProtocol.h"
 #include "protocol/EngineState.h"
@@ -56,6 +57,10 @@ public:
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
+    // The disc just opened goes to a title (from 1) and the time in it, where
+    // the viewer left it, as soon as it lets it; a title it does not have is
+    // not asked of libVLC.
+    void playFrom(int title, qint64 ms);
     // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
     // every disc from now on; request: the window's number for the change,
     // told back in the state.
@@ -90,6 +95,7 @@ private:
     // straight from its title menu.
     void startMedia(bool atTitleMenu);
     void carryOut(const MenuJumps::Call &call);
+    void carryOut(const ResumeJump::Call &call);
     // The one place a rewind ends, whatever ends it (a command, a jump, the
     // title's start, the end of play): libVLC plays on from its last step at
     // the normal rate unless it stays paused, and the state says so.
@@ -118,6 +124,7 @@ private:
     std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
     MenuJumps m_menus;
+    ResumeJump m_resume;
     LibvlcLogReader *m_log = nullptr;
     PlayerEvents *m_events = nullptr;
     PictureTime *m_time = nullptr;

@@ -17,5 +17,7 @@ namespace CommandText {
 [[nodiscard]] QString badSpeed();
 [[nodiscard]] QString noChapterInMenu();
 [[nodiscard]] QString fullScreenUnavailable();
+// Said as Play takes the disc back where the viewer left it, at ms into the title.
+[[nodiscard]] QString resumingFrom(qint64 ms);
 
 } // namespace CommandText
