@@ -14,7 +14,7 @@
 set -euo pipefail
 
 out=${1:?usage: streams.sh OUTDIR}
-source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, run_dvdauthor, move_video_ts
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, dvd_xml, run_dvdauthor, move_video_ts
 open_work_dir streams
 
 seconds=40
@@ -44,18 +44,11 @@ spumux -s0 -m dvd "$work/sub0.xml" < "$work/streams-a.mpg" > "$work/streams-s.mp
   || { cat "$work/spumux.log" >&2; exit 1; }
 spumux -s1 -m dvd "$work/sub1.xml" < "$work/streams-s.mpg" > "$work/streams.mpg" 2>> "$work/spumux.log" \
   || { cat "$work/spumux.log" >&2; exit 1; }
-cat > "$work/streams.xml" <<XML
-<dvdauthor dest="$work/streams">
-  <vmgm><fpc>jump title 1;</fpc></vmgm>
-  <titleset>
-    <titles>
-      <video format="ntsc" aspect="4:3"/>
-      <audio lang="en"/><audio lang="ja"/><audio lang="fr"/>
-      <subpicture lang="en"/><subpicture lang="de"/>
-      <pgc><vob file="$work/streams.mpg"/></pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/streams.xml" "$work/streams" <<OUTLINE
+first-play jump title 1;
+titleset
+titles format=ntsc aspect=4:3 audio=en audio=ja audio=fr subpicture=en subpicture=de
+<pgc><vob file="$work/streams.mpg"/></pgc>
+OUTLINE
 run_dvdauthor NTSC "$work/streams.xml" "$work/streams.log"
 move_video_ts "$work/streams" "$out/streams"
