@@ -27,7 +27,10 @@ public:
     virtual void prepare() = 0;
 
     void setVideoWindow(quint32 window) { send({.kind = Kind::SetVideoWindow, .window = window}); }
-    void open(const QString &path) { send({.kind = Kind::Open, .path = path}); }
+    void open(const QString &path, const StreamChoice &streams = {})
+    {
+        send({.kind = Kind::Open, .path = path, .streams = streams});
+    }
     void resume() { send({.kind = Kind::Resume}); }
     void pause() { send({.kind = Kind::Pause}); }
     void stop() { send({.kind = Kind::Stop}); }
@@ -36,12 +39,15 @@ public:
     void playChapter(int chapter) { send({.kind = Kind::PlayChapter, .chapter = chapter}); }
     void showRootMenu() { send({.kind = Kind::ShowRootMenu}); }
     void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
+    void playFrom(int title, qint64 timeMs) { send({.kind = Kind::PlayFrom, .title = title, .timeMs = timeMs}); }
     void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
     // request: the change's number, counted up by the caller.
     void setVolume(int volume, bool muted, quint32 request)
     {
         send({.kind = Kind::SetVolume, .volume = volume, .muted = muted, .soundRequest = request});
     }
+
+    void chooseStreams(const StreamChoice &streams) { send({.kind = Kind::ChooseStreams, .streams = streams}); }
 
 signals:
     void stateChanged(const EngineState &state);

@@ -4,6 +4,7 @@
 #include "engine/DiscChoice.h"
 #include "protocol/DiscLocator.h"
 #include "engine/DiscNavigation.h"
+#include "engine/DiscRegisters.h"
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
 #include "engine/FailureText.h"
@@ -113,8 +114,11 @@ void VlcEngine::setVideoWindow(quint32 window)
     m_time->setWindow(window);
 }
 
-void VlcEngine::open(const QString &requestedPath)
+void VlcEngine::open(const QString &requestedPath, const StreamChoice &streams)
 {
+    m_streams = streams;
+    m_tracks.setChoice(streams);
+    m_resume.cancel();
     endRewind();
     m_phases->discOpened();
     // A new disc, with the sound as it was.
@@ -203,6 +207,7 @@ void VlcEngine::stop()
 {
     if (!m_player)
         return;
+    m_resume.cancel();
     endPlay();
     m_phases->stopAsked();
     m_menus.cancel();
@@ -267,6 +272,7 @@ void VlcEngine::playChapter(int chapter)
 {
     if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
+    m_resume.cancel();
     endRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
     libvlc_media_player_set_chapter(m_player.get(), chapter);
@@ -276,6 +282,7 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
+    m_resume.cancel();
     // A menu plays as it is called, also from a pause (a rewind ended by
     // Space is one): libVLC held still would not read the menu on, and where
     // the menu's pictures have another size than the title's, its new X11
@@ -288,6 +295,7 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
+    m_resume.cancel();
     playOn();
     carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
 }
@@ -313,9 +321,36 @@ void VlcEngine::navigate(MenuNavigation direction)
 {
     if (!m_player)
         return;
+    m_resume.cancel();
     static constexpr unsigned kActions[] = {libvlc_navigate_up, libvlc_navigate_down, libvlc_navigate_left,
                                             libvlc_navigate_right, libvlc_navigate_activate};
     libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
+}
+
+void VlcEngine::playFrom(int title, qint64 ms)
+{
+    if (!m_player || !m_disc || !m_disc->title(title) || stoppedOrIdle())
+        return;
+    m_resume.ask(title, ms);
+    // Once the disc has begun, from where it is; else as it begins.
+    if (m_state.title >= 0)
+        carryOut(m_resume.titleBegan(m_state.title));
+}
+
+void VlcEngine::carryOut(const ResumeJump::Call &call)
+{
+    switch (call.kind) {
+    case ResumeJump::Call::Kind::None:
+        return;
+    case ResumeJump::Call::Kind::Title:
+        qCDebug(lcEngine, "resuming: title %d asked", call.title);
+        libvlc_media_player_set_title(m_player.get(), call.title);
+        return;
+    case ResumeJump::Call::Kind::Time:
+        qCDebug(lcEngine, "resuming: %lld ms into title %d asked", static_cast<long long>(call.ms), call.title);
+        libvlc_media_player_set_time(m_player.get(), call.ms);
+        return;
+    }
 }
 
 void VlcEngine::setVolume(int volume, bool muted, quint32 request)
@@ -351,6 +386,7 @@ void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
     if (title != m_state.title)
         return;
     m_time->sample(milliseconds, wall);
+    carryOut(m_resume.timeTold(title));
 }
 
 void VlcEngine::reportTime(const PlaybackClock::Report &report)
@@ -376,7 +412,8 @@ void VlcEngine::handleTitleChanged(int title)
     const bool chained = disc && DiscNavigation::needsClockRestart(*disc, m_state.title, title);
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
-    if (title != m_state.title) {
+    const bool changed = title != m_state.title;
+    if (changed) {
         endRewind();
         m_time->startTitle(disc, title);
     }
@@ -388,11 +425,15 @@ void VlcEngine::handleTitleChanged(int title)
     if (title >= 1 && disc)
         m_state.titleSet = disc->titleSetOf(title);
     const MenuJumps::Call waiting = m_menus.titleBegan(title);
+    applyStreamChoice();
     updateAudioLanguage();
     chooseSubtitles();
+    updateStreams();
     if (chained)
         m_trick->restartClock(disc->chapterStarts(title));
     carryOut(waiting);
+    if (changed)
+        carryOut(m_resume.titleBegan(title));
     publish();
 }
 
@@ -440,15 +481,59 @@ void VlcEngine::handleAudioSelected()
     applyVolume();
     if (stoppedOrIdle())
         return;
-    if (updateAudioLanguage()) {
+    m_tracks.chooseAudio(m_state);
+    const bool languageChanged = updateAudioLanguage();
+    if (languageChanged)
         chooseSubtitles();
+    if (updateStreams() || languageChanged)
         publish();
-    }
 }
 
 void VlcEngine::chooseSubtitles()
 {
     m_tracks.chooseSubtitles(m_state);
+    if (updateStreams())
+        publish();
+}
+
+void VlcEngine::chooseStreams(const StreamChoice &streams)
+{
+    m_streams = streams;
+    m_tracks.setChoice(streams);
+    if (stoppedOrIdle())
+        return;
+    applyStreamChoice();
+    updateAudioLanguage();
+    chooseSubtitles();
+    updateStreams();
+    publish();
+}
+
+void VlcEngine::applyStreamChoice()
+{
+    if (m_state.title < 1 || stoppedOrIdle())
+        return;
+    m_tracks.chooseAudio(m_state);
+    if (m_streams.angle) {
+        const std::optional<DiscRegisters::Angles> angles = DiscRegisters::angles();
+        if (angles && angles->current != *m_streams.angle && *m_streams.angle <= angles->count)
+            DiscRegisters::setAngle(*m_streams.angle);
+    }
+}
+
+bool VlcEngine::updateStreams()
+{
+    const bool inTitle = m_state.title >= 1 && !stoppedOrIdle();
+    const int audio = inTitle ? m_tracks.audioStream() : -1;
+    const int subtitle = inTitle ? m_tracks.subtitleStream() : -1;
+    const std::optional<DiscRegisters::Angles> angles = inTitle ? DiscRegisters::angles() : std::nullopt;
+    const int angle = angles ? angles->current : 0;
+    if (audio == m_state.audioStream && subtitle == m_state.subtitleStream && angle == m_state.angle)
+        return false;
+    m_state.audioStream = audio;
+    m_state.subtitleStream = subtitle;
+    m_state.angle = angle;
+    return true;
 }
 
 bool VlcEngine::updateAudioLanguage()
@@ -507,6 +592,7 @@ void VlcEngine::publish()
 
 void VlcEngine::fail(const QString &description)
 {
+    m_resume.cancel();
     endPlay();
     // A failed disc is stopped for real, so that nothing plays on while the
     // window believes it stopped.

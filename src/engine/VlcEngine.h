@@ -4,6 +4,7 @@
 #include "engine/DiscTracks.h"
 #include "engine/MenuJumps.h"
 #include "engine/PlaybackClock.h"
+#include "engine/ResumeJump.h"
 #include "engine/VlcHandles.h"
 #include "protocol/EngineProtocol.h"
 #include "protocol/EngineState.h"
@@ -43,8 +44,9 @@ public:
     void initialise();
     void shutdown();
     void setVideoWindow(quint32 window);
-    // Opens the disc at path, or the first disc found when path is empty, and plays it.
-    void open(const QString &path);
+    // Opens the disc at path, or the first disc found when path is empty, and
+    // plays it with the streams the viewer chose for it.
+    void open(const QString &path, const StreamChoice &streams = {});
     void resume();
     void pause();
     void stop();
@@ -56,10 +58,17 @@ public:
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
+    // The disc just opened goes to a title (from 1) and the time in it, where
+    // the viewer left it, as soon as it lets it; a title it does not have is
+    // not asked of libVLC.
+    void playFrom(int title, qint64 ms);
     // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
     // every disc from now on; request: the window's number for the change,
     // told back in the state.
     void setVolume(int volume, bool muted, quint32 request);
+    // The viewer's choice of streams for the disc open, held from now on in
+    // every title that has them.
+    void chooseStreams(const StreamChoice &streams);
 
 signals:
     void stateChanged(const EngineState &state);
@@ -86,10 +95,15 @@ private:
     // Shows the subtitles a household player would for the audio playing.
     void chooseSubtitles();
     bool updateAudioLanguage();
+    // Plays the streams the viewer chose, in a title that has them.
+    void applyStreamChoice();
+    // The streams of the title as they are now, into the state; whether they changed.
+    bool updateStreams();
     // Plays the disc opened last from its start (its first play), or
     // straight from its title menu.
     void startMedia(bool atTitleMenu);
     void carryOut(const MenuJumps::Call &call);
+    void carryOut(const ResumeJump::Call &call);
     // The one place a rewind ends, whatever ends it (a command, a jump, the
     // title's start, the end of play): libVLC plays on from its last step at
     // the normal rate unless it stays paused, and the state says so.
@@ -117,7 +131,9 @@ private:
     // The disc open, with what only the engine reads of it; m_state.disc is the same.
     std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
+    StreamChoice m_streams;
     MenuJumps m_menus;
+    ResumeJump m_resume;
     LibvlcLogReader *m_log = nullptr;
     PlayerEvents *m_events = nullptr;
     PictureTime *m_time = nullptr;

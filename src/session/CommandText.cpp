@@ -1,5 +1,7 @@
 #include "session/CommandText.h"
 
+#include "protocol/TimeCode.h"
+
 namespace CommandText {
 
 QString engineUnavailable()
@@ -60,6 +62,16 @@ QString noChapterInMenu()
 QString fullScreenUnavailable()
 {
     return QStringLiteral("フルスクリーン表示にできません。");
+}
+
+QString notInTitle()
+{
+    return QStringLiteral("メニューの表示中は選べません。");
+}
+
+QString resumingFrom(qint64 ms)
+{
+    return QStringLiteral("前回の続きから再生します（%1）").arg(TimeCode::clockText(ms));
 }
 
 } // namespace CommandText

@@ -4,6 +4,8 @@
 #include "session/CommandText.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
+#include "session/StateStore.h"
+#include "session/StreamWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,60 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
     // Before anyone else hears of the change: they read the clock.
     connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
+    m_keepPlaceTimer.setInterval(kKeepPlaceIntervalMs);
+    connect(&m_keepPlaceTimer, &QTimer::timeout, this, &DiscSession::keepPlace);
+}
+
+void DiscSession::setStateStore(StateStore *store)
+{
+    m_store = store;
+}
+
+void DiscSession::keepPlace()
+{
+    if (m_resumingTo && m_resumingSince.elapsed() >= kResumeGivenUpMs)
+        m_resumingTo.reset();
+    if (!m_store || m_discId.isEmpty() || !m_state.inTitle() || !m_lastTime || m_resumingTo)
+        return;
+    DiscPlace place = m_store->place(m_discId).value_or(DiscPlace{});
+    place.discId = m_discId;
+    place.title = m_state.title;
+    place.timeMs = pictureMs();
+    place.lastPlayed = QDateTime::currentDateTimeUtc();
+    m_store->keepPlace(place);
+}
+
+void DiscSession::forgetPlace()
+{
+    m_resumingTo.reset();
+    if (!m_store)
+        return;
+    if (m_discId.isEmpty())
+        m_forgetNextPlace = true;
+    else
+        m_store->forgetPlace(m_discId);
+}
+
+void DiscSession::discOpened(const DiscInfo &disc)
+{
+    m_discId = disc.discId;
+    m_resumingTo.reset();
+    if (!m_store || m_discId.isEmpty())
+        return;
+    if (std::exchange(m_forgetNextPlace, false)) {
+        m_store->forgetPlace(m_discId);
+        return;
+    }
+    const std::optional<DiscPlace> place = m_store->place(m_discId);
+    if (!place || !disc.title(place->title))
+        return;
+    const qint64 lengthMs = disc.titleLengthMs(place->title);
+    if (lengthMs > 0 && place->timeMs >= lengthMs)
+        return;
+    m_resumingTo = place;
+    m_resumingSince.start();
+    m_host.playFrom(place->title, place->timeMs);
+    emit noticed(CommandText::resumingFrom(place->timeMs));
 }
 
 DiscSession::~DiscSession()
@@ -120,7 +176,7 @@ void DiscSession::play()
     case Phase::Idle:
     case Phase::Stopped:
         m_state.phase = Phase::Opening;
-        m_host.open(m_discPath);
+        m_host.open(m_discPath, m_streams);
         break;
     case Phase::Opening:
         break;
@@ -134,6 +190,8 @@ void DiscSession::play()
 void DiscSession::openDisc(const QString &path)
 {
     m_discPath = path;
+    // Another disc, with streams of its own.
+    m_streams = {};
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
         return;
     m_state.phase = Phase::Opening;
@@ -149,8 +207,11 @@ void DiscSession::pause()
 
 void DiscSession::stop()
 {
+    // Stop while stopped: the next Play starts the disc afresh.
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
-        return;
+        return forgetPlace();
+    keepPlace();
+    m_resumingTo.reset();
     // Told as the engine reports it stopped: the picture goes once libVLC
     // has ended drawing.
     m_state.phase = Phase::Stopped;
@@ -162,6 +223,7 @@ void DiscSession::playForwards(double speed)
     if (!EngineProtocol::isValidSpeed(speed))
         throw DvdError(CommandText::badSpeed());
     require(Command::FastForward);
+    resumeOverruled();
     m_host.playForwards(speed);
 }
 
@@ -170,6 +232,7 @@ void DiscSession::playBackwards(double speed)
     if (!EngineProtocol::isValidSpeed(speed))
         throw DvdError(CommandText::badSpeed());
     require(Command::Rewind);
+    resumeOverruled();
     m_host.playBackwards(speed);
 }
 
@@ -177,9 +240,11 @@ void DiscSession::showMenu(qint32 menuId)
 {
     if (menuId == static_cast<qint32>(DvdMenuId::Root)) {
         require(Command::RootMenu);
+        resumeOverruled();
         m_host.showRootMenu();
     } else if (menuId == static_cast<qint32>(DvdMenuId::Title)) {
         require(Command::TitleMenu);
+        resumeOverruled();
         m_host.showTitleMenu();
     } else {
         throw DvdError(CommandText::unknownMenu(menuId));
@@ -198,6 +263,7 @@ int DiscSession::chapterFrom() const
 
 void DiscSession::askChapter(int chapter)
 {
+    resumeOverruled();
     m_chapterAsked = chapter;
     m_chapterAskedClock.start();
     m_host.playChapter(chapter);
@@ -229,8 +295,64 @@ bool DiscSession::navigate(MenuNavigation direction)
 {
     if (!m_state.inMenu())
         return false;
+    resumeOverruled();
     m_host.navigate(direction);
     return true;
+}
+
+void DiscSession::nextStream(Stream stream)
+{
+    emit noticed(chooseNext(stream));
+}
+
+QString DiscSession::chooseNext(Stream stream)
+{
+    if (!m_state.hasDisc())
+        return CommandText::notPlaying();
+    const DiscInfo::TitleSet *set = m_state.disc ? m_state.disc->titleSet(m_state.titleSet) : nullptr;
+    const DiscInfo::Title *title = m_state.disc ? m_state.disc->title(m_state.title) : nullptr;
+    if (!m_state.inTitle() || !set || !title)
+        return CommandText::notInTitle();
+    StreamChoice next = m_streams;
+    QString words;
+    switch (stream) {
+    case Stream::Audio: {
+        const int count = static_cast<int>(set->audioLanguages.size());
+        if (count == 0)
+            return StreamWords::noAudio();
+        // From the viewer's last choice, else from what the disc plays.
+        const int from = m_streams.audio.value_or(m_state.audioStream);
+        next.audio = from < 0 ? 0 : (from + 1) % count;
+        words = StreamWords::audio(*set, *next.audio);
+        break;
+    }
+    case Stream::Subtitles: {
+        const int count = static_cast<int>(set->subtitleLanguages.size());
+        if (count == 0)
+            return StreamWords::noSubtitles();
+        const int from = m_streams.subtitle.value_or(m_state.subtitleStream);
+        next.subtitle = from + 1 < count ? std::max(from + 1, 0) : StreamChoice::kSubtitlesOff;
+        words = StreamWords::subtitles(*set, *next.subtitle);
+        break;
+    }
+    case Stream::Angle: {
+        if (title->angles < 2)
+            return StreamWords::noAngles();
+        const int from = m_streams.angle.value_or(std::max(m_state.angle, 1));
+        next.angle = from % title->angles + 1;
+        words = StreamWords::angle(*next.angle, title->angles);
+        break;
+    }
+    }
+    setStreamChoice(next);
+    return words;
+}
+
+void DiscSession::setStreamChoice(const StreamChoice &streams)
+{
+    m_streams = streams;
+    if (m_state.hasDisc())
+        m_host.chooseStreams(m_streams);
 }
 
 void DiscSession::setVolume(int volume)
@@ -265,6 +387,14 @@ void DiscSession::onEngineState(const EngineState &state)
     // A stop asked for here holds until the engine has carried it out.
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
+    // A title left at its end by the disc itself is played to its end: the
+    // next Play starts afresh.
+    const bool titleLeft = m_state.inTitle() && (!state.inTitle() || state.title != m_state.title);
+    if (titleLeft && m_lastTime && m_state.disc) {
+        const qint64 lengthMs = m_state.disc->titleLengthMs(m_state.title);
+        if (lengthMs > 0 && pictureMs() >= lengthMs - kTitleEndMs)
+            forgetPlace();
+    }
     // A time told of another title, or of a disc that has stopped, is no one's now.
     if (!state.inTitle() || state.title != m_state.title)
         m_lastTime.reset();
@@ -281,7 +411,16 @@ void DiscSession::onEngineState(const EngineState &state)
         next.soundRequest = m_state.soundRequest;
     }
     const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
+    const bool discCame = next.disc && next.disc != m_state.disc;
     m_state = next;
+    if (next.inTitle() && next.phase == Phase::Playing) {
+        if (!m_keepPlaceTimer.isActive())
+            m_keepPlaceTimer.start();
+    } else {
+        m_keepPlaceTimer.stop();
+    }
+    if (discCame)
+        discOpened(*next.disc);
     emit stateChanged();
     if (soundChanged)
         emit volumeChanged();
@@ -292,6 +431,10 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     if (!m_state.hasDisc() || time.title < 1)
         return;
     m_lastTime = time;
+    // The disc is where it was sent (the time's report comes as the picture
+    // shows it, a video unit or so off): from now on its place is kept.
+    if (m_resumingTo && time.title == m_resumingTo->title && time.shownMs + kLandedWithinMs >= m_resumingTo->timeMs)
+        m_resumingTo.reset();
     m_anchorMs = time.shownMs;
     m_reportedSecond = time.shownMs / 1000;
     m_sinceAnchor.start();

@@ -4,14 +4,17 @@
 #include "protocol/EngineProtocol.h"
 #include "protocol/EngineState.h"
 #include "protocol/MenuNavigation.h"
+#include "session/DiscPlace.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
 class EngineHost;
+class StateStore;
 
 // The disc as the window's process plays it: the engine's state as last
 // reported, and the one place that decides what a command may do now. A
@@ -35,6 +38,9 @@ public:
         RootMenu,
         TitleMenu,
     };
+
+    // The streams a viewer steps through, one key each.
+    enum class Stream { Audio, Subtitles, Angle };
 
     // discPath: the drive, image or folder to play; empty: the engine finds the
     // disc. locator: where this machine holds discs, asked whether there is one.
@@ -61,6 +67,22 @@ public:
     // named no drive holds one and no mounted file system has a DVD folder.
     // Asks the drives each time: a disc may have come since.
     [[nodiscard]] bool knowsNoDisc() const;
+
+    // Where each disc was left is kept in store from now on (none: nowhere),
+    // and Play on a disc kept there goes straight to its place. The session
+    // does not own it.
+    void setStateStore(StateStore *store);
+    // How often the place is kept while a title plays.
+    static constexpr int kKeepPlaceIntervalMs = 5000;
+    // A title left this near its end was played to its end.
+    static constexpr qint64 kTitleEndMs = 3000;
+    // A disc sent to its place is there once its time is this near it; one
+    // not there this long after (it would not go) has its place kept anew.
+    static constexpr qint64 kLandedWithinMs = 3000;
+    static constexpr qint64 kResumeGivenUpMs = 30000;
+    // Keeps where the disc is now, in a title; also at Stop and as the
+    // program ends.
+    void keepPlace();
 
     // Starts the engine ahead of the first disc; opening a disc starts it too.
     void prepare();
@@ -99,6 +121,17 @@ public:
     // The volume as it is heard: 0 while muted.
     [[nodiscard]] int audibleVolume() const { return m_state.muted ? 0 : m_state.volume; }
 
+    // The next stream of its kind in the title playing: audio streams and
+    // angles wrap, subtitles go from off through each stream and back to
+    // off. Always taken: what it chose, or why there was nothing to choose,
+    // is told by noticed(), never as an error.
+    void nextStream(Stream stream);
+    // The viewer's choice of streams for the disc: kept across titles, Stop
+    // and Play and menus, and forgotten for another disc. Setting it (a
+    // choice kept from an earlier time) takes it at once where the disc plays.
+    [[nodiscard]] const StreamChoice &streamChoice() const { return m_streams; }
+    void setStreamChoice(const StreamChoice &streams);
+
 signals:
     // The engine's state has changed.
     void stateChanged();
@@ -128,8 +161,17 @@ private:
     // The chapter the next and previous chapters count from.
     [[nodiscard]] int chapterFrom() const;
     void askChapter(int chapter);
+    // The words for the next stream of the kind, which is then asked for;
+    // or why there is none.
+    [[nodiscard]] QString chooseNext(Stream stream);
     // The picture's clock runs on from where it is now, at the new pace.
     void runPictureClockOn();
+    // The disc's facts have come: Play goes on where it was left.
+    void discOpened(const DiscInfo &disc);
+    // The place of the disc open (or, before any, of the next) is forgotten.
+    void forgetPlace();
+    // The viewer has gone elsewhere before the disc reached its place.
+    void resumeOverruled() { m_resumingTo.reset(); }
 
     // How long a chapter asked for is counted from before its picture shows.
     static constexpr int kChapterAskedMs = 3000;
@@ -138,6 +180,7 @@ private:
     QString m_discPath;
     DiscLocator m_locator;
     EngineState m_state;
+    StreamChoice m_streams;
     std::optional<EngineProtocol::TimeReport> m_lastTime;
     std::optional<int> m_chapterAsked;
     QElapsedTimer m_chapterAskedClock;
@@ -151,4 +194,12 @@ private:
     qint64 m_reportedSecond = 0; // the second of the picture's last report
     double m_anchorRate = 1.0;
     bool m_anchorRuns = false;
+    StateStore *m_store = nullptr;
+    QString m_discId; // of the disc open last
+    QTimer m_keepPlaceTimer;
+    // Where the disc was sent, until it is there: its place is not kept meanwhile.
+    std::optional<DiscPlace> m_resumingTo;
+    QElapsedTimer m_resumingSince;
+    // Stop pressed while stopped before any disc was open: the next forgets its place.
+    bool m_forgetNextPlace = false;
 };
