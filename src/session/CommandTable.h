@@ -29,6 +29,7 @@ enum class Id {
     VolumeUp,
     VolumeDown,
     Mute,
+    Eject,
     Play,
     Pause,
     Help,

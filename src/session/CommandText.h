@@ -17,5 +17,12 @@ namespace CommandText {
 [[nodiscard]] QString badSpeed();
 [[nodiscard]] QString noChapterInMenu();
 [[nodiscard]] QString fullScreenUnavailable();
+// Taking the disc out of its drive.
+[[nodiscard]] QString noDrive();
+[[nodiscard]] QString notADrive(const QString &device);
+[[nodiscard]] QString discInUse();
+[[nodiscard]] QString ejectNotAllowed();
+[[nodiscard]] QString ejectFailed(const QString &detail);
+[[nodiscard]] QString discEjected();
 
 } // namespace CommandText
