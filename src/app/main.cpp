@@ -3,6 +3,7 @@
 #include "feedback/X11Kernel.h"
 #include "player/VlcDvdPlayer.h"
 #include "session/DiscSession.h"
+#include "session/StateStore.h"
 #include "window/AppInfo.h"
 #include "window/CommandLine.h"
 #include "window/FirstFrame.h"
@@ -102,9 +103,14 @@ int main(int argc, char *argv[])
     // missing helper is told when Play first needs it.
     EngineProcess engine(EngineProcess::defaultProgram(), {});
     DiscSession session(engine, discPath(commandLine));
+    // Where each disc was left, kept between runs; as the program ends (its
+    // window closed, Exit) the place of the disc playing is kept once more.
+    StateStore state;
+    session.setStateStore(&state);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &session, &DiscSession::keepPlace);
     QtMessageBoxes boxes;
     X11Kernel kernel;
-    FrmMain window(std::make_unique<VlcDvdPlayer>(session), boxes, kernel);
+    FrmMain window(std::make_unique<VlcDvdPlayer>(session), session, boxes, kernel);
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();

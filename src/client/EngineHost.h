@@ -36,6 +36,7 @@ public:
     void playChapter(int chapter) { send({.kind = Kind::PlayChapter, .chapter = chapter}); }
     void showRootMenu() { send({.kind = Kind::ShowRootMenu}); }
     void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
+    void playFrom(int title, qint64 timeMs) { send({.kind = Kind::PlayFrom, .title = title, .timeMs = timeMs}); }
     void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
     // request: the change's number, counted up by the caller.
     void setVolume(int volume, bool muted, quint32 request)

@@ -270,6 +270,10 @@ std::optional<DiscFacts> DiscReader::read(const QString &path, QString *error)
         }
     }
     info.volumeName = volumeNameOf(reader.get(), path);
+    // The same navigation files are the same disc, in a drive, an image or a folder.
+    unsigned char id[16] = {};
+    if (DVDDiscID(reader.get(), id) == 0)
+        info.discId = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(id), sizeof id).toHex());
     if (!info.titleSets.isEmpty())
         info.scrambled = titleVideoIsScrambled(reader.get(), info.titles.first().titleSet);
     return info;

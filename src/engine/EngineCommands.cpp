@@ -44,6 +44,9 @@ void apply(VlcEngine &engine, const EngineProtocol::Command &command)
     case Kind::Navigate:
         engine.navigate(command.direction);
         break;
+    case Kind::PlayFrom:
+        engine.playFrom(command.title, command.timeMs);
+        break;
     case Kind::SetVolume:
         engine.setVolume(command.volume, command.muted, command.soundRequest);
         break;

@@ -115,7 +115,8 @@ void VlcEngine::setVideoWindow(quint32 window)
 
 void VlcEngine::open(const QString &requestedPath)
 {
-    stopRewind();
+    m_resume.cancel();
+    endRewind();
     m_phases->discOpened();
     // A new disc, with the sound as it was.
     EngineState opened;
@@ -180,7 +181,7 @@ void VlcEngine::resume()
 
 void VlcEngine::playOn()
 {
-    playAtNormalSpeed();
+    playAt(1.0);
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
 }
@@ -191,8 +192,7 @@ void VlcEngine::pause()
         return;
     if (m_state.rewinding) {
         // libVLC holds still already, on the last step's picture.
-        stopRewind(true);
-        m_state.rate = 1.0;
+        endRewind(true);
         m_state.phase = Phase::Paused;
         publish();
         return;
@@ -204,14 +204,12 @@ void VlcEngine::stop()
 {
     if (!m_player)
         return;
-    stopRewind();
+    m_resume.cancel();
+    endPlay();
     m_phases->stopAsked();
     m_menus.cancel();
-    m_time->stopClock();
     libvlc_media_player_stop(m_player.get());
     m_state.phase = Phase::Stopped;
-    m_state.rate = 1.0;
-    m_state.picture = false;
     publish();
 }
 
@@ -219,11 +217,9 @@ void VlcEngine::playForwards(double speed)
 {
     if (!m_player)
         return;
-    stopRewind();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    m_trick->playAt(speed);
-    m_state.rate = speed;
+    playAt(speed);
     publish();
 }
 
@@ -241,31 +237,40 @@ void VlcEngine::playBackwards(double speed)
 
 void VlcEngine::rewindReachedStart()
 {
-    stopRewind();
-    m_state.rate = 1.0;
+    endRewind();
     publish();
 }
 
-void VlcEngine::playAtNormalSpeed()
+void VlcEngine::playAt(double rate)
 {
-    stopRewind();
-    m_trick->playAt(1.0);
-    m_state.rate = 1.0;
+    endRewind();
+    m_trick->playAt(rate);
+    m_state.rate = rate;
 }
 
-void VlcEngine::stopRewind(bool paused)
+void VlcEngine::endRewind(bool paused)
 {
     if (!m_state.rewinding)
         return;
     m_trick->endRewind(paused);
     m_state.rewinding = false;
+    m_state.rate = 1.0;
+}
+
+void VlcEngine::endPlay()
+{
+    endRewind();
+    m_time->stopClock();
+    m_state.rate = 1.0;
+    m_state.picture = false;
 }
 
 void VlcEngine::playChapter(int chapter)
 {
     if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
-    stopRewind();
+    m_resume.cancel();
+    endRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
     libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
@@ -274,6 +279,7 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
+    m_resume.cancel();
     // A menu plays as it is called, also from a pause (a rewind ended by
     // Space is one): libVLC held still would not read the menu on, and where
     // the menu's pictures have another size than the title's, its new X11
@@ -286,6 +292,7 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
+    m_resume.cancel();
     playOn();
     carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
 }
@@ -311,9 +318,36 @@ void VlcEngine::navigate(MenuNavigation direction)
 {
     if (!m_player)
         return;
+    m_resume.cancel();
     static constexpr unsigned kActions[] = {libvlc_navigate_up, libvlc_navigate_down, libvlc_navigate_left,
                                             libvlc_navigate_right, libvlc_navigate_activate};
     libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
+}
+
+void VlcEngine::playFrom(int title, qint64 ms)
+{
+    if (!m_player || !m_disc || !m_disc->title(title) || stoppedOrIdle())
+        return;
+    m_resume.ask(title, ms);
+    // Once the disc has begun, from where it is; else as it begins.
+    if (m_state.title >= 0)
+        carryOut(m_resume.titleBegan(m_state.title));
+}
+
+void VlcEngine::carryOut(const ResumeJump::Call &call)
+{
+    switch (call.kind) {
+    case ResumeJump::Call::Kind::None:
+        return;
+    case ResumeJump::Call::Kind::Title:
+        qCDebug(lcEngine, "resuming: title %d asked", call.title);
+        libvlc_media_player_set_title(m_player.get(), call.title);
+        return;
+    case ResumeJump::Call::Kind::Time:
+        qCDebug(lcEngine, "resuming: %lld ms into title %d asked", static_cast<long long>(call.ms), call.title);
+        libvlc_media_player_set_time(m_player.get(), call.ms);
+        return;
+    }
 }
 
 void VlcEngine::setVolume(int volume, bool muted, quint32 request)
@@ -349,6 +383,7 @@ void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
     if (title != m_state.title)
         return;
     m_time->sample(milliseconds, wall);
+    carryOut(m_resume.timeTold(title));
 }
 
 void VlcEngine::reportTime(const PlaybackClock::Report &report)
@@ -374,8 +409,9 @@ void VlcEngine::handleTitleChanged(int title)
     const bool chained = disc && DiscNavigation::needsClockRestart(*disc, m_state.title, title);
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
-    if (title != m_state.title) {
-        stopRewind();
+    const bool changed = title != m_state.title;
+    if (changed) {
+        endRewind();
         m_time->startTitle(disc, title);
     }
     m_state.title = title;
@@ -391,6 +427,8 @@ void VlcEngine::handleTitleChanged(int title)
     if (chained)
         m_trick->restartClock(disc->chapterStarts(title));
     carryOut(waiting);
+    if (changed)
+        carryOut(m_resume.titleBegan(title));
     publish();
 }
 
@@ -410,11 +448,8 @@ void VlcEngine::handleChapterChanged(int chapter)
 void VlcEngine::handlePhase(EngineState::Phase phase, qint64 wall)
 {
     const PhaseMachine::Step step = m_phases->reported(phase);
-    if (step.ended) {
-        stopRewind();
-        m_time->stopClock();
-        m_state.picture = false;
-    }
+    if (step.ended)
+        endPlay();
     if (step.failure)
         return fail(*step.failure);
     if (step.stopAtEnd) {
@@ -508,8 +543,8 @@ void VlcEngine::publish()
 
 void VlcEngine::fail(const QString &description)
 {
-    stopRewind();
-    m_time->stopClock();
+    m_resume.cancel();
+    endPlay();
     // A failed disc is stopped for real, so that nothing plays on while the
     // window believes it stopped.
     m_phases->failing();
@@ -518,7 +553,6 @@ void VlcEngine::fail(const QString &description)
         libvlc_media_player_stop(m_player.get());
     }
     m_state.phase = Phase::Stopped;
-    m_state.picture = false;
     publish();
     emit failed(description);
 }

@@ -4,6 +4,7 @@
 #include "engine/DiscTracks.h"
 #include "engine/MenuJumps.h"
 #include "engine/PlaybackClock.h"
+#include "engine/ResumeJump.h"
 #include "engine/VlcHandles.h"
 #include "protocol/EngineProtocol.h"
 #include "protocol/EngineState.h"
@@ -56,6 +57,10 @@ public:
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
+    // The disc just opened goes to a title (from 1) and the time in it, where
+    // the viewer left it, as soon as it lets it; a title it does not have is
+    // not asked of libVLC.
+    void playFrom(int title, qint64 ms);
     // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
     // every disc from now on; request: the window's number for the change,
     // told back in the state.
@@ -90,10 +95,17 @@ private:
     // straight from its title menu.
     void startMedia(bool atTitleMenu);
     void carryOut(const MenuJumps::Call &call);
-    // Ends a rewind; libVLC plays on from its last step unless it stays paused.
-    void stopRewind(bool paused = false);
-    // Ends any trick play: the rate is TrickPlay's to set, and the picture's clock follows it.
-    void playAtNormalSpeed();
+    void carryOut(const ResumeJump::Call &call);
+    // The one place a rewind ends, whatever ends it (a command, a jump, the
+    // title's start, the end of play): libVLC plays on from its last step at
+    // the normal rate unless it stays paused, and the state says so.
+    void endRewind(bool paused = false);
+    // Forwards at rate from now on (1 normal, above it fast), a rewind ended;
+    // TrickPlay sets libVLC's rate, and the picture's clock follows it.
+    void playAt(double rate);
+    // Play has ended (a stop, the disc's end, a failure): trick play ends
+    // with it, the picture's clock stops and the picture is gone.
+    void endPlay();
     // At normal speed and out of a pause: Play, and a menu call first.
     void playOn();
     void applyVolume();
@@ -112,6 +124,7 @@ private:
     std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
     MenuJumps m_menus;
+    ResumeJump m_resume;
     LibvlcLogReader *m_log = nullptr;
     PlayerEvents *m_events = nullptr;
     PictureTime *m_time = nullptr;

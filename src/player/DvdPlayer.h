@@ -99,4 +99,7 @@ signals:
     void LeaveFullScreenAsked();
     // The mouse wheel over the picture: notches away from the user (> 0) or towards.
     void WheelTurned(int notches);
+    // Words about what was just done, which the panel over the picture shows:
+    // for screen readers, which are told them as the status line's news.
+    void PanelTold(const QString &words);
 };

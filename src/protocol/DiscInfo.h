@@ -42,6 +42,10 @@ struct DiscInfo {
     bool titleMenuWide = false; // the disc's own menus are 16:9
     bool scrambled = false;    // the video is CSS-encrypted
     QString volumeName;        // the disc's name: its volume label, else its folder's name
+    // Which disc this is, whatever holds it (a drive, an image, a folder):
+    // libdvdread's disc id, the MD5 of its navigation files, in hex; empty
+    // where it could not be read.
+    QString discId;
 
     friend bool operator==(const DiscInfo &, const DiscInfo &) = default;
 

@@ -19,6 +19,7 @@ constexpr int kMaximumAngles = 9;
 constexpr int kMaximumEngineArguments = 64;
 constexpr qsizetype kMaximumName = 64;
 constexpr int kMaximumVolumeName = 128;
+constexpr int kMaximumDiscId = 32;
 constexpr int kMaximumLanguageCode = 8;
 constexpr quint32 kMaximumAudioStreams = 8;
 constexpr quint32 kMaximumSubtitleStreams = 32;
@@ -224,6 +225,7 @@ void visitDisc(Io &io, Disc &disc)
     io.flag(disc.titleMenuWide);
     io.flag(disc.scrambled);
     io.text(disc.volumeName, kMaximumVolumeName, "volume name");
+    io.text(disc.discId, kMaximumDiscId, "disc id");
 }
 
 template <typename Io, typename State>
@@ -287,6 +289,10 @@ void visitCommand(Io &io, Message &command)
         return;
     case Kind::PlayChapter:
         io.integer(command.chapter, 0, kMaximumChapters - 1, "chapter");
+        return;
+    case Kind::PlayFrom:
+        io.integer(command.title, 1, kMaximumTitles, "title");
+        io.integer64(command.timeMs, 0, kMaximumTitleLengthMs, "time");
         return;
     case Kind::SetVolume:
         io.integer(command.volume, 0, EngineState::kFullVolume, "volume");

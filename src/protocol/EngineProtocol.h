@@ -19,7 +19,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 10;
+inline constexpr quint32 kVersion = 11;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -47,8 +47,12 @@ struct Command {
         Navigate,       // direction
         SetVolume,      // volume, muted, soundRequest
         Ping,           // answered by Pong from the helper's main thread
+        // title, timeMs: where the viewer left the disc just opened; it goes
+        // there as soon as the disc lets it (after its first play, where it
+        // will not start a title before).
+        PlayFrom,
     };
-    static constexpr Kind kLastKind = Kind::Ping;
+    static constexpr Kind kLastKind = Kind::PlayFrom;
 
     // Made with designated initialisers: {.kind = Kind::Open, .path = path}.
     Kind kind = Kind::Stop;
@@ -58,6 +62,8 @@ struct Command {
     QString path{};
     double speed = 1.0;
     int chapter = 0; // counted from 0
+    int title = 1;
+    qint64 timeMs = 0; // within the title
     MenuNavigation direction = MenuNavigation::Activate;
     int volume = EngineState::kFullVolume; // 0 to kFullVolume
     bool muted = false;

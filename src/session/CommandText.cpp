@@ -1,5 +1,7 @@
 #include "session/CommandText.h"
 
+#include "protocol/TimeCode.h"
+
 namespace CommandText {
 
 QString engineUnavailable()
@@ -90,6 +92,11 @@ QString ejectFailed(const QString &detail)
 QString discEjected()
 {
     return QStringLiteral("ディスクを取り出しました");
+}
+
+QString resumingFrom(qint64 ms)
+{
+    return QStringLiteral("前回の続きから再生します（%1）").arg(TimeCode::clockText(ms));
 }
 
 } // namespace CommandText

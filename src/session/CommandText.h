@@ -24,5 +24,7 @@ namespace CommandText {
 [[nodiscard]] QString ejectNotAllowed();
 [[nodiscard]] QString ejectFailed(const QString &detail);
 [[nodiscard]] QString discEjected();
+// Said as Play takes the disc back where the viewer left it, at ms into the title.
+[[nodiscard]] QString resumingFrom(qint64 ms);
 
 } // namespace CommandText

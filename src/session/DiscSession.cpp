@@ -5,6 +5,7 @@
 #include "session/DriveEjector.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
+#include "session/StateStore.h"
 
 #include <QPointer>
 
@@ -39,6 +40,60 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
     // Before anyone else hears of the change: they read the clock.
     connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
+    m_keepPlaceTimer.setInterval(kKeepPlaceIntervalMs);
+    connect(&m_keepPlaceTimer, &QTimer::timeout, this, &DiscSession::keepPlace);
+}
+
+void DiscSession::setStateStore(StateStore *store)
+{
+    m_store = store;
+}
+
+void DiscSession::keepPlace()
+{
+    if (m_resumingTo && m_resumingSince.elapsed() >= kResumeGivenUpMs)
+        m_resumingTo.reset();
+    if (!m_store || m_discId.isEmpty() || !m_state.inTitle() || !m_lastTime || m_resumingTo)
+        return;
+    DiscPlace place = m_store->place(m_discId).value_or(DiscPlace{});
+    place.discId = m_discId;
+    place.title = m_state.title;
+    place.timeMs = pictureMs();
+    place.lastPlayed = QDateTime::currentDateTimeUtc();
+    m_store->keepPlace(place);
+}
+
+void DiscSession::forgetPlace()
+{
+    m_resumingTo.reset();
+    if (!m_store)
+        return;
+    if (m_discId.isEmpty())
+        m_forgetNextPlace = true;
+    else
+        m_store->forgetPlace(m_discId);
+}
+
+void DiscSession::discOpened(const DiscInfo &disc)
+{
+    m_discId = disc.discId;
+    m_resumingTo.reset();
+    if (!m_store || m_discId.isEmpty())
+        return;
+    if (std::exchange(m_forgetNextPlace, false)) {
+        m_store->forgetPlace(m_discId);
+        return;
+    }
+    const std::optional<DiscPlace> place = m_store->place(m_discId);
+    if (!place || !disc.title(place->title))
+        return;
+    const qint64 lengthMs = disc.titleLengthMs(place->title);
+    if (lengthMs > 0 && place->timeMs >= lengthMs)
+        return;
+    m_resumingTo = place;
+    m_resumingSince.start();
+    m_host.playFrom(place->title, place->timeMs);
+    emit noticed(CommandText::resumingFrom(place->timeMs));
 }
 
 DiscSession::~DiscSession()
@@ -101,8 +156,10 @@ void DiscSession::takeDisc(const QString &device, const QString &name)
 
 void DiscSession::loseDisc()
 {
-    // Whatever still reads from the drive has nothing to read any more.
-    stop();
+    // Whatever still reads from the drive has nothing to read any more. (A
+    // stop while stopped would forget where the disc was left.)
+    if (m_state.phase != Phase::Idle && m_state.phase != Phase::Stopped)
+        stop();
     m_discPath.clear();
     m_waitingDiscName.clear();
     m_takesInsertedDisc = true;
@@ -274,8 +331,11 @@ void DiscSession::pause()
 
 void DiscSession::stop()
 {
+    // Stop while stopped: the next Play starts the disc afresh.
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
-        return;
+        return forgetPlace();
+    keepPlace();
+    m_resumingTo.reset();
     // Told as the engine reports it stopped: the picture goes once libVLC
     // has ended drawing.
     m_state.phase = Phase::Stopped;
@@ -287,6 +347,7 @@ void DiscSession::playForwards(double speed)
     if (!EngineProtocol::isValidSpeed(speed))
         throw DvdError(CommandText::badSpeed());
     require(Command::FastForward);
+    resumeOverruled();
     m_host.playForwards(speed);
 }
 
@@ -295,6 +356,7 @@ void DiscSession::playBackwards(double speed)
     if (!EngineProtocol::isValidSpeed(speed))
         throw DvdError(CommandText::badSpeed());
     require(Command::Rewind);
+    resumeOverruled();
     m_host.playBackwards(speed);
 }
 
@@ -302,9 +364,11 @@ void DiscSession::showMenu(qint32 menuId)
 {
     if (menuId == static_cast<qint32>(DvdMenuId::Root)) {
         require(Command::RootMenu);
+        resumeOverruled();
         m_host.showRootMenu();
     } else if (menuId == static_cast<qint32>(DvdMenuId::Title)) {
         require(Command::TitleMenu);
+        resumeOverruled();
         m_host.showTitleMenu();
     } else {
         throw DvdError(CommandText::unknownMenu(menuId));
@@ -323,6 +387,7 @@ int DiscSession::chapterFrom() const
 
 void DiscSession::askChapter(int chapter)
 {
+    resumeOverruled();
     m_chapterAsked = chapter;
     m_chapterAskedClock.start();
     m_host.playChapter(chapter);
@@ -354,6 +419,7 @@ bool DiscSession::navigate(MenuNavigation direction)
 {
     if (!m_state.inMenu())
         return false;
+    resumeOverruled();
     m_host.navigate(direction);
     return true;
 }
@@ -390,6 +456,14 @@ void DiscSession::onEngineState(const EngineState &state)
     // A stop asked for here holds until the engine has carried it out.
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
+    // A title left at its end by the disc itself is played to its end: the
+    // next Play starts afresh.
+    const bool titleLeft = m_state.inTitle() && (!state.inTitle() || state.title != m_state.title);
+    if (titleLeft && m_lastTime && m_state.disc) {
+        const qint64 lengthMs = m_state.disc->titleLengthMs(m_state.title);
+        if (lengthMs > 0 && pictureMs() >= lengthMs - kTitleEndMs)
+            forgetPlace();
+    }
     // A time told of another title, or of a disc that has stopped, is no one's now.
     if (!state.inTitle() || state.title != m_state.title)
         m_lastTime.reset();
@@ -408,7 +482,16 @@ void DiscSession::onEngineState(const EngineState &state)
         next.soundRequest = m_state.soundRequest;
     }
     const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
+    const bool discCame = next.disc && next.disc != m_state.disc;
     m_state = next;
+    if (next.inTitle() && next.phase == Phase::Playing) {
+        if (!m_keepPlaceTimer.isActive())
+            m_keepPlaceTimer.start();
+    } else {
+        m_keepPlaceTimer.stop();
+    }
+    if (discCame)
+        discOpened(*next.disc);
     emit stateChanged();
     if (soundChanged)
         emit volumeChanged();
@@ -421,6 +504,10 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     if (!m_state.hasDisc() || time.title < 1)
         return;
     m_lastTime = time;
+    // The disc is where it was sent (the time's report comes as the picture
+    // shows it, a video unit or so off): from now on its place is kept.
+    if (m_resumingTo && time.title == m_resumingTo->title && time.shownMs + kLandedWithinMs >= m_resumingTo->timeMs)
+        m_resumingTo.reset();
     m_anchorMs = time.shownMs;
     m_reportedSecond = time.shownMs / 1000;
     m_sinceAnchor.start();

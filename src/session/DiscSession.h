@@ -5,15 +5,18 @@
 #include "protocol/EngineState.h"
 #include "protocol/MenuNavigation.h"
 #include "session/DiscDrive.h"
+#include "session/DiscPlace.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
 class DriveEjector;
 class EngineHost;
+class StateStore;
 
 // The disc as the window's process plays it: the engine's state as last
 // reported, and the one place that decides what a command may do now. A
@@ -79,6 +82,21 @@ public:
     // Who takes discs out of the drives; none before the desktop's services
     // have started (or in tests).
     void setEjector(DriveEjector *ejector) { m_ejector = ejector; }
+    // Where each disc was left is kept in store from now on (none: nowhere),
+    // and Play on a disc kept there goes straight to its place. The session
+    // does not own it.
+    void setStateStore(StateStore *store);
+    // How often the place is kept while a title plays.
+    static constexpr int kKeepPlaceIntervalMs = 5000;
+    // A title left this near its end was played to its end.
+    static constexpr qint64 kTitleEndMs = 3000;
+    // A disc sent to its place is there once its time is this near it; one
+    // not there this long after (it would not go) has its place kept anew.
+    static constexpr qint64 kLandedWithinMs = 3000;
+    static constexpr qint64 kResumeGivenUpMs = 30000;
+    // Keeps where the disc is now, in a title; also at Stop and as the
+    // program ends.
+    void keepPlace();
 
     // Starts the engine ahead of the first disc; opening a disc starts it too.
     void prepare();
@@ -161,6 +179,12 @@ private:
     void takeDisc(const QString &device, const QString &name);
     void loseDisc();
     void ejectNow();
+    // The disc's facts have come: Play goes on where it was left.
+    void discOpened(const DiscInfo &disc);
+    // The place of the disc open (or, before any, of the next) is forgotten.
+    void forgetPlace();
+    // The viewer has gone elsewhere before the disc reached its place.
+    void resumeOverruled() { m_resumingTo.reset(); }
 
     // How long a chapter asked for is counted from before its picture shows.
     static constexpr int kChapterAskedMs = 3000;
@@ -194,4 +218,12 @@ private:
     DriveEjector *m_ejector = nullptr;
     // The drive to eject once the engine has stopped playing from it.
     std::optional<QString> m_ejectAfterStop;
+    StateStore *m_store = nullptr;
+    QString m_discId; // of the disc open last
+    QTimer m_keepPlaceTimer;
+    // Where the disc was sent, until it is there: its place is not kept meanwhile.
+    std::optional<DiscPlace> m_resumingTo;
+    QElapsedTimer m_resumingSince;
+    // Stop pressed while stopped before any disc was open: the next forgets its place.
+    bool m_forgetNextPlace = false;
 };

@@ -124,6 +124,8 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"mute missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50); })},
         {"request number missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50) << false; })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
+        {"resumed in the menus", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayFrom) << qint32(0) << qint64(0); })},
+        {"resumed before the start", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayFrom) << qint32(1) << qint64(-1); })},
         {"absurd argument count",
          rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
     };
@@ -196,6 +198,7 @@ DiscInfo discOfTwoSets()
     disc.titleMenuWide = true;
     disc.scrambled = true;
     disc.volumeName = QStringLiteral("LUMBREL_DEMO");
+    disc.discId = QStringLiteral("0123456789abcdef0123456789abcdef");
     return disc;
 }
 
@@ -236,6 +239,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Command::Kind::Navigate, .direction = MenuNavigation::Left},
         {.kind = Command::Kind::SetVolume, .volume = 35, .muted = true, .soundRequest = 70000},
         {.kind = Command::Kind::Ping},
+        {.kind = Command::Kind::PlayFrom, .title = 3, .timeMs = 754321},
     };
     ASSERT_EQ(std::size(commands), static_cast<size_t>(Command::kLastKind) + 1);
     for (const Command &command : commands) {

@@ -6,6 +6,7 @@
 #include "session/DvdError.h"
 #include "session/DriveEjector.h"
 #include "session/DvdMenuId.h"
+#include "session/StateStore.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -656,6 +657,172 @@ TEST(DiscSession, EjectLeavesADiscOfAFilePlayingAndIsRefusedWithoutAnyDrive)
     DiscSession alone(host, QString());
     EXPECT_EQ(alone.refusal(Command::Eject), CommandText::noDrive());
     EXPECT_EQ(ejector.asked.size(), 1);
+}
+
+// The disc of the places' tests: one title of an hour, known by its id.
+std::shared_ptr<const DiscInfo> discWithId(const QString &id = QStringLiteral("0123456789abcdef0123456789abcdef"))
+{
+    DiscInfo disc;
+    disc.titles = {{.chapters = 4, .titleSet = 1, .lengthMs = 3600000}};
+    disc.titleSets = {{.hasRootMenu = true}};
+    disc.discId = id;
+    return std::make_shared<const DiscInfo>(disc);
+}
+
+struct PlacesFixture : SessionFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<StateStore> store = std::make_unique<StateStore>(dir.path());
+    std::shared_ptr<const DiscInfo> disc = discWithId();
+
+    PlacesFixture() { session.setStateStore(store.get()); }
+
+    [[nodiscard]] std::optional<DiscPlace> kept() const { return StateStore(dir.path()).place(disc->discId); }
+    void keep(int title, qint64 ms)
+    {
+        store->keepPlace({.discId = disc->discId, .title = title, .timeMs = ms, .lastPlayed = QDateTime::currentDateTimeUtc()});
+    }
+    // Play: the disc opens, its facts come, it plays in a title.
+    void playInTitle(qint64 ms)
+    {
+        session.play();
+        host.report(stateOf(Phase::Opening, -1, -1, disc));
+        host.report(stateOf(Phase::Playing, 1, 0, disc));
+        host.reportTime(0, 1, 0, ms);
+    }
+    [[nodiscard]] QList<EngineHost::Command> playFroms() const
+    {
+        QList<EngineHost::Command> found;
+        for (const EngineHost::Command &command : host.commands)
+            if (command.kind == Kind::PlayFrom)
+                found.append(command);
+        return found;
+    }
+};
+
+TEST(DiscSession, PlayOnADiscLeftSomewhereGoesStraightThereAndSaysSo)
+{
+    PlacesFixture fixture;
+    fixture.keep(1, 754000);
+    QSignalSpy noticed(&fixture.session, &DiscSession::noticed);
+    fixture.session.play();
+    fixture.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    ASSERT_EQ(fixture.playFroms().size(), 1);
+    EXPECT_EQ(fixture.playFroms()[0].title, 1);
+    EXPECT_EQ(fixture.playFroms()[0].timeMs, 754000);
+    ASSERT_EQ(noticed.size(), 1);
+    EXPECT_EQ(noticed[0][0].toString(), QStringLiteral("前回の続きから再生します（00:12:34）"));
+    // Once: the facts come with every state of the disc.
+    fixture.host.report(stateOf(Phase::Playing, 0, -1, fixture.disc));
+    EXPECT_EQ(fixture.playFroms().size(), 1);
+
+    // Another disc, or a place its disc does not have, plays from its start.
+    for (const auto &[what, disc] : {std::pair{"another disc", discWithId(QStringLiteral("ffff"))},
+                                     std::pair{"a title too many", fixture.disc}}) {
+        SCOPED_TRACE(what);
+        fixture.keep(2, 1000);
+        PlacesFixture other;
+        other.store = std::make_unique<StateStore>(fixture.dir.path());
+        other.session.setStateStore(other.store.get());
+        other.session.play();
+        other.host.report(stateOf(Phase::Opening, -1, -1, disc));
+        EXPECT_TRUE(other.playFroms().isEmpty());
+    }
+}
+
+TEST(DiscSession, ThePlaceIsKeptAtStopAndAtTheEndButNotBeforeTheDiscIsThere)
+{
+    PlacesFixture fixture;
+    fixture.playInTitle(12000);
+    fixture.session.keepPlace();
+    ASSERT_TRUE(fixture.kept());
+    EXPECT_EQ(fixture.kept()->title, 1);
+    EXPECT_NEAR(fixture.kept()->timeMs, 12000, 500);
+    fixture.host.reportTime(0, 1, 2, 23000);
+    fixture.session.stop();
+    EXPECT_NEAR(fixture.kept()->timeMs, 23000, 500);
+    fixture.host.report(stateOf(Phase::Stopped, -1, -1, fixture.disc));
+
+    // Played again, it is sent to 23 s; the title's first moments before it
+    // gets there are not its place.
+    fixture.session.play();
+    fixture.host.report(stateOf(Phase::Opening, -1, -1, discWithId()));
+    ASSERT_EQ(fixture.playFroms().size(), 1);
+    fixture.host.report(stateOf(Phase::Playing, 1, 0, fixture.disc));
+    fixture.host.reportTime(0, 1, 0, 0, true);
+    fixture.session.keepPlace();
+    EXPECT_NEAR(fixture.kept()->timeMs, 23000, 500);
+    fixture.host.reportTime(0, 1, 2, 22600, true);
+    fixture.host.reportTime(0, 1, 2, 27000);
+    fixture.session.keepPlace();
+    EXPECT_NEAR(fixture.kept()->timeMs, 27000, 500);
+}
+
+TEST(DiscSession, StopWhileStoppedOrATitlePlayedToItsEndForgetsThePlace)
+{
+    struct Row {
+        const char *what;
+        std::function<void(PlacesFixture &)> act;
+        bool forgotten;
+    };
+    const Row rows[] = {
+        {"stop, then stop again",
+         [](PlacesFixture &f) {
+             f.session.stop();
+             f.host.report(stateOf(Phase::Stopped, -1, -1, f.disc));
+             f.session.stop();
+         },
+         true},
+        {"the title played to its end, into the menu",
+         [](PlacesFixture &f) {
+             f.host.reportTime(0, 1, 3, 3599200);
+             f.host.report(stateOf(Phase::Playing, 0, -1, f.disc));
+         },
+         true},
+        {"the title left before its end",
+         [](PlacesFixture &f) {
+             f.host.reportTime(0, 1, 3, 3590000);
+             f.host.report(stateOf(Phase::Playing, 0, -1, f.disc));
+         },
+         false},
+        {"stop once", [](PlacesFixture &f) { f.session.stop(); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        PlacesFixture fixture;
+        fixture.playInTitle(20000);
+        fixture.session.keepPlace();
+        ASSERT_TRUE(fixture.kept());
+        row.act(fixture);
+        EXPECT_EQ(!fixture.kept(), row.forgotten);
+    }
+
+    // Stop before any disc has opened in this run: the next disc played starts afresh.
+    PlacesFixture fixture;
+    fixture.keep(1, 20000);
+    fixture.session.stop();
+    fixture.session.play();
+    fixture.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    EXPECT_TRUE(fixture.playFroms().isEmpty());
+    EXPECT_FALSE(fixture.kept());
+}
+
+TEST(DiscSession, ADiscTakenOutOfItsDriveKeepsItsPlaceWhetherItPlayedOrWasStopped)
+{
+    for (const bool stoppedFirst : {false, true}) {
+        SCOPED_TRACE(stoppedFirst ? "stopped first" : "playing");
+        PlacesFixture fixture;
+        fixture.session.setDrives({driveWithVideo("/media/disc", "FILM")});
+        fixture.playInTitle(60000);
+        if (stoppedFirst) {
+            fixture.session.stop();
+            fixture.host.report(stateOf(Phase::Stopped, -1, -1, fixture.disc));
+        }
+        fixture.session.setDrives({emptyDrive("/media/disc")});
+        const std::optional<DiscPlace> place = fixture.kept();
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->title, 1);
+        EXPECT_GE(place->timeMs, 60000);
+    }
 }
 
 } // namespace
