@@ -94,6 +94,11 @@ QString discEjected()
     return QStringLiteral("ディスクを取り出しました");
 }
 
+QString notInTitle()
+{
+    return QStringLiteral("メニューの表示中は選べません。");
+}
+
 QString resumingFrom(qint64 ms)
 {
     return QStringLiteral("前回の続きから再生します（%1）").arg(TimeCode::clockText(ms));
