@@ -14,13 +14,15 @@
 # and Japanese audio second, in tones of 440 and 660 Hz) and OUTDIR/wide (a
 # PAL 16:9 DVD folder whose one-second title menu leads into its title of two
 # four-second chapters, blue and yellow, and ends after it) and OUTDIR/timecode
-# (every frame carries its number: scripts/discs/timecode.sh). Does nothing when
+# (every frame carries its number: scripts/discs/timecode.sh) and
+# OUTDIR/streams (three audio streams and two subtitle streams to choose
+# from: scripts/discs/streams.sh). Does nothing when
 # OUTDIR already holds a finished disc.
 set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=9
+version=12
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 # Some twenty seconds of ffmpeg and dvdauthor with nothing else to show.
 echo "author-disc.sh: authoring the demo and test discs into $out (once, some 20 seconds)" >&2
@@ -169,5 +171,6 @@ move_video_ts "$work/languages" "$out/languages"
 
 bash "$(dirname "${BASH_SOURCE[0]}")/discs/shapes.sh" "$out/shapes"  # the shapes of commercial discs: discs/shapes.sh
 bash "$(dirname "${BASH_SOURCE[0]}")/discs/timecode.sh" "$out"
+bash "$(dirname "${BASH_SOURCE[0]}")/discs/streams.sh" "$out"    # streams to choose: discs/streams.sh
 
 echo "$version" > "$out/.done"

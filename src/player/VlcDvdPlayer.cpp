@@ -279,6 +279,12 @@ void VlcDvdPlayer::Stop()
     m_session.stop();
 }
 
+void VlcDvdPlayer::Eject()
+{
+    noteCommand();
+    m_session.eject();
+}
+
 void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
 {
     showPanel();
@@ -448,6 +454,11 @@ void VlcDvdPlayer::setVolume(int volume)
 void VlcDvdPlayer::ChangeVolume(int steps)
 {
     m_session.changeVolume(steps);
+}
+
+void VlcDvdPlayer::NextStream(DiscSession::Stream stream)
+{
+    m_session.nextStream(stream);
 }
 
 bool VlcDvdPlayer::Mute() const
