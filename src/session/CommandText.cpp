@@ -94,6 +94,13 @@ QString discEjected()
     return QStringLiteral("ディスクを取り出しました");
 }
 
+QString discInserted(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("ディスクが入りました");
+    return QStringLiteral("ディスクが入りました（%1）").arg(name);
+}
+
 QString notInTitle()
 {
     return QStringLiteral("メニューの表示中は選べません。");

@@ -153,6 +153,7 @@ void DiscSession::takeDisc(const QString &device, const QString &name)
     m_factsOfGoneDisc = true;
     m_state.disc.reset();
     emit stateChanged();
+    emit noticed(CommandText::discInserted(name));
 }
 
 void DiscSession::loseDisc()

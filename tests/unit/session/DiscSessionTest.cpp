@@ -520,6 +520,7 @@ TEST(DiscSession, TakesAVideoDiscInsertedStoppedOnlyWhereItHasNoDiscOfItsOwn)
         }
         host.commands.clear();
         QSignalSpy changes(&session, &DiscSession::stateChanged);
+        QSignalSpy noticed(&session, &DiscSession::noticed);
         DiscDrives drives = {emptyDrive("/dev/sr0"), emptyDrive("/dev/sr1")};
         drives[row.inserted.device == QLatin1String("/dev/sr0") ? 0 : 1] = row.inserted;
         session.setDrives(drives);
@@ -528,6 +529,10 @@ TEST(DiscSession, TakesAVideoDiscInsertedStoppedOnlyWhereItHasNoDiscOfItsOwn)
         EXPECT_TRUE(host.commands.isEmpty()) << row.what;
         EXPECT_EQ(session.waitingDiscName(), row.taken ? row.inserted.discName : QString()) << row.what;
         EXPECT_EQ(changes.size(), row.taken ? 1 : 0) << row.what;
+        EXPECT_EQ(noticed.size(), row.taken ? 1 : 0) << row.what;
+        if (row.taken) {
+            EXPECT_EQ(noticed.value(0).value(0).toString(), QStringLiteral("ディスクが入りました（FILM）")) << row.what;
+        }
         if (row.playing)
             continue;
         session.play();
