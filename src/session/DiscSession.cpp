@@ -500,14 +500,15 @@ void DiscSession::setMuted(bool muted)
 
 void DiscSession::askSound(int volume, bool muted)
 {
-    if (volume == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = volume;
-    m_state.muted = muted;
-    m_state.soundRequest = ++m_soundRequest;
-    m_host.setVolume(volume, muted, m_soundRequest);
-    emit stateChanged();
-    emit volumeChanged();
+    if (volume != m_state.volume || muted != m_state.muted) {
+        m_state.volume = volume;
+        m_state.muted = muted;
+        m_state.soundRequest = ++m_soundRequest;
+        m_host.setVolume(volume, muted, m_soundRequest);
+        emit stateChanged();
+        emit volumeChanged();
+    }
+    emit soundAsked();
 }
 
 void DiscSession::onEngineState(const EngineState &state)

@@ -204,7 +204,11 @@ TEST(DriveWatch, EjectsThroughUDisksUnmountingAMountedDiscFirstAndTellsARefusalI
         EXPECT_EQ(failures.value(0).value(0).toString(), row.text) << row.error;
         EXPECT_EQ(machine.session->drives(), DiscDrives{drive("/media/drive0", true, true, "LUMBREL_DEMO")}) << row.error;
     }
-    EXPECT_EQ(noticed.size(), 1);
+    // The disc inserted again was taken again, and no refused eject was told as done.
+    QStringList words;
+    for (const QList<QVariant> &signal : noticed)
+        words.append(signal.value(0).toString());
+    EXPECT_EQ(words, (QStringList{CommandText::discEjected(), CommandText::discInserted(QStringLiteral("LUMBREL_DEMO"))}));
 }
 
 TEST(DriveWatch, WithoutUDisksNothingIsWatchedUntilItComes)
