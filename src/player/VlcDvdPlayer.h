@@ -31,6 +31,7 @@ public:
     void Play() override;
     void Pause() override;
     void Stop() override;
+    void Eject() override;
     void PlayBackwards(double speed, bool flag) override;
     void PlayForwards(double speed, bool flag) override;
     void ShowMenu(qint32 menuId) override;
@@ -49,6 +50,7 @@ public:
     void ChangeVolume(int steps) override;
     [[nodiscard]] bool Mute() const override;
     void setMute(bool mute) override;
+    void NextStream(DiscSession::Stream stream) override;
 
     [[nodiscard]] DiscSession &session() const { return m_session; }
     // The X window the picture is drawn into, 0 before the first showing.
@@ -90,8 +92,6 @@ private:
     void noteCommand();
     // A command the panel tells of in the window as well.
     void showPanel();
-    // The volume was asked for: the panel shows it, also where it stays at an end.
-    void showVolume(int volumeBefore, bool mutedBefore);
     void placePanel();
 
     DiscSession &m_session;

@@ -2,22 +2,37 @@
 
 #include "client/EngineHost.h"
 #include "session/CommandText.h"
+#include "session/DriveEjector.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
 #include "protocol/TimeCode.h"
 #include "session/StateStore.h"
+#include "session/StreamWords.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 using Phase = EngineState::Phase;
 
+const DiscDrive *driveAt(const DiscDrives &drives, const QString &device)
+{
+    const auto found = std::find_if(drives.cbegin(), drives.cend(), [&](const DiscDrive &drive) { return drive.device == device; });
+    return found == drives.cend() ? nullptr : &*found;
+}
+
 } // namespace
 
 DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator, QObject *parent)
-    : QObject(parent), m_host(host), m_discPath(std::move(discPath)), m_locator(std::move(locator))
+    : QObject(parent),
+      m_host(host),
+      m_discPath(std::move(discPath)),
+      m_locator(std::move(locator)),
+      m_takesInsertedDisc(m_discPath.isEmpty())
 {
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
@@ -92,7 +107,113 @@ bool DiscSession::knowsNoDisc() const
 {
     if (m_state.hasDisc() || m_state.phase == Phase::Opening)
         return false;
-    return m_locator.knowsNoDisc(m_discPath);
+    if (!m_drivesKnown)
+        return m_locator.knowsNoDisc(m_discPath);
+    DiscLocator::KnownDrives known;
+    for (const DiscDrive &drive : m_drives) {
+        known.devices.append(drive.device);
+        if (drive.holdsVideo)
+            known.withDisc.append(drive.device);
+    }
+    return m_locator.knowsNoDisc(m_discPath, known);
+}
+
+void DiscSession::setDrives(const DiscDrives &drives)
+{
+    const DiscDrives before = std::exchange(m_drives, drives);
+    // The discs in the drives when the watch starts are where they were: the
+    // engine finds them when Play asks.
+    if (!std::exchange(m_drivesKnown, true))
+        return emit drivesChanged();
+    for (const DiscDrive &was : before) {
+        const DiscDrive *now = driveAt(drives, was.device);
+        if (was.holdsDisc && (!now || !now->holdsDisc) && (m_discPath.isEmpty() || m_discPath == was.device))
+            loseDisc();
+    }
+    for (const DiscDrive &now : drives) {
+        const DiscDrive *was = driveAt(before, now.device);
+        if (!now.holdsVideo || (was && was->holdsVideo))
+            continue;
+        const bool playing = m_state.hasDisc() || m_state.phase == Phase::Opening;
+        if ((m_takesInsertedDisc || now.device == m_discPath) && !playing)
+            takeDisc(now.device, now.discName);
+    }
+    emit drivesChanged();
+}
+
+bool DiscSession::isKnownDrive(const QString &device) const
+{
+    return !device.isEmpty() && driveAt(m_drives, device);
+}
+
+void DiscSession::takeDisc(const QString &device, const QString &name)
+{
+    m_discPath = device;
+    m_waitingDiscName = name;
+    m_takesInsertedDisc = true;
+    m_factsOfGoneDisc = true;
+    m_state.disc.reset();
+    emit stateChanged();
+    emit noticed(CommandText::discInserted(name));
+}
+
+void DiscSession::loseDisc()
+{
+    // Whatever still reads from the drive has nothing to read any more. (A
+    // stop while stopped would forget where the disc was left.)
+    if (m_state.phase != Phase::Idle && m_state.phase != Phase::Stopped)
+        stop();
+    m_discPath.clear();
+    m_waitingDiscName.clear();
+    m_takesInsertedDisc = true;
+    m_factsOfGoneDisc = true;
+    m_state.disc.reset();
+    m_lastTime.reset();
+    emit stateChanged();
+}
+
+QString DiscSession::driveOfDisc() const
+{
+    if (isKnownDrive(m_discPath) || m_discPath.startsWith(QLatin1String("/dev/")))
+        return m_discPath;
+    if (!m_discPath.isEmpty())
+        return {};
+    for (const DiscDrive &drive : m_drives)
+        if (drive.holdsDisc)
+            return drive.device;
+    return {};
+}
+
+void DiscSession::eject()
+{
+    require(Command::Eject);
+    // One eject at a time: the last still waits for the engine to stop.
+    if (m_ejectAfterStop)
+        return;
+    const QString device = driveOfDisc();
+    m_ejectAfterStop = device;
+    // The drive keeps its door locked while the engine reads from it.
+    const bool playsFromIt = m_state.phase == Phase::Playing || m_state.phase == Phase::Paused || m_state.phase == Phase::Opening;
+    if (playsFromIt && (m_discPath.isEmpty() || m_discPath == device)) {
+        stop();
+        return;
+    }
+    ejectNow();
+}
+
+void DiscSession::ejectNow()
+{
+    if (!m_ejectAfterStop || !m_ejector)
+        return;
+    const QString device = *std::exchange(m_ejectAfterStop, std::nullopt);
+    m_ejector->eject(device, [self = QPointer<DiscSession>(this)](const std::optional<QString> &refusal) {
+        if (!self)
+            return;
+        if (refusal)
+            self->tell(*refusal);
+        else
+            emit self->noticed(CommandText::discEjected());
+    });
 }
 
 std::optional<QString> DiscSession::refusal(Command command) const
@@ -101,6 +222,10 @@ std::optional<QString> DiscSession::refusal(Command command) const
     switch (command) {
     case Command::Play:
     case Command::Stop:
+        return std::nullopt;
+    case Command::Eject:
+        if (!m_ejector || (m_drivesKnown && m_drives.isEmpty()))
+            return CommandText::noDrive();
         return std::nullopt;
     case Command::Pause:
         if (m_state.phase == Phase::Paused || m_state.phase == Phase::Playing || m_state.phase == Phase::Opening)
@@ -184,7 +309,9 @@ void DiscSession::play()
     case Phase::Idle:
     case Phase::Stopped:
         m_state.phase = Phase::Opening;
-        m_host.open(m_discPath);
+        m_waitingDiscName.clear();
+        m_factsOfGoneDisc = false;
+        m_host.open(m_discPath, m_streams);
         break;
     case Phase::Opening:
         break;
@@ -198,9 +325,13 @@ void DiscSession::play()
 void DiscSession::openDisc(const QString &path)
 {
     m_discPath = path;
+    // Another disc, with streams of its own.
+    m_streams = {};
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
         return;
     m_state.phase = Phase::Opening;
+    m_waitingDiscName.clear();
+    m_factsOfGoneDisc = false;
     m_host.open(m_discPath);
 }
 
@@ -334,6 +465,61 @@ void DiscSession::jumpTo(qint64 ms)
     emit noticed(lengthMs > 0 ? words + QStringLiteral(" / ") + TimeCode::clockText(lengthMs) : words);
 }
 
+void DiscSession::nextStream(Stream stream)
+{
+    emit noticed(chooseNext(stream));
+}
+
+QString DiscSession::chooseNext(Stream stream)
+{
+    if (!m_state.hasDisc())
+        return CommandText::notPlaying();
+    const DiscInfo::TitleSet *set = m_state.disc ? m_state.disc->titleSet(m_state.titleSet) : nullptr;
+    const DiscInfo::Title *title = m_state.disc ? m_state.disc->title(m_state.title) : nullptr;
+    if (!m_state.inTitle() || !set || !title)
+        return CommandText::notInTitle();
+    StreamChoice next = m_streams;
+    QString words;
+    switch (stream) {
+    case Stream::Audio: {
+        const int count = static_cast<int>(set->audioLanguages.size());
+        if (count == 0)
+            return StreamWords::noAudio();
+        // From the viewer's last choice, else from what the disc plays.
+        const int from = m_streams.audio.value_or(m_state.audioStream);
+        next.audio = from < 0 ? 0 : (from + 1) % count;
+        words = StreamWords::audio(*set, *next.audio);
+        break;
+    }
+    case Stream::Subtitles: {
+        const int count = static_cast<int>(set->subtitleLanguages.size());
+        if (count == 0)
+            return StreamWords::noSubtitles();
+        const int from = m_streams.subtitle.value_or(m_state.subtitleStream);
+        next.subtitle = from + 1 < count ? std::max(from + 1, 0) : StreamChoice::kSubtitlesOff;
+        words = StreamWords::subtitles(*set, *next.subtitle);
+        break;
+    }
+    case Stream::Angle: {
+        if (title->angles < 2)
+            return StreamWords::noAngles();
+        const int from = m_streams.angle.value_or(std::max(m_state.angle, 1));
+        next.angle = from % title->angles + 1;
+        words = StreamWords::angle(*next.angle, title->angles);
+        break;
+    }
+    }
+    setStreamChoice(next);
+    return words;
+}
+
+void DiscSession::setStreamChoice(const StreamChoice &streams)
+{
+    m_streams = streams;
+    if (m_state.hasDisc())
+        m_host.chooseStreams(m_streams);
+}
+
 void DiscSession::setVolume(int volume)
 {
     askSound(std::clamp(volume, 0, EngineState::kFullVolume), false);
@@ -351,14 +537,15 @@ void DiscSession::setMuted(bool muted)
 
 void DiscSession::askSound(int volume, bool muted)
 {
-    if (volume == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = volume;
-    m_state.muted = muted;
-    m_state.soundRequest = ++m_soundRequest;
-    m_host.setVolume(volume, muted, m_soundRequest);
-    emit stateChanged();
-    emit volumeChanged();
+    if (volume != m_state.volume || muted != m_state.muted) {
+        m_state.volume = volume;
+        m_state.muted = muted;
+        m_state.soundRequest = ++m_soundRequest;
+        m_host.setVolume(volume, muted, m_soundRequest);
+        emit stateChanged();
+        emit volumeChanged();
+    }
+    emit soundAsked();
 }
 
 void DiscSession::onEngineState(const EngineState &state)
@@ -383,6 +570,8 @@ void DiscSession::onEngineState(const EngineState &state)
     if (state.title != m_state.title || !state.inTitle())
         m_jumpAsked = false;
     EngineState next = state;
+    if (m_factsOfGoneDisc)
+        next.disc.reset();
     // The sound of a state that answers an earlier request than the last is
     // not the sound any more, whatever it is: the same volume may have been
     // asked before. Once the last is carried out the engine's word holds.
@@ -405,6 +594,8 @@ void DiscSession::onEngineState(const EngineState &state)
     emit stateChanged();
     if (soundChanged)
         emit volumeChanged();
+    if (m_state.phase == Phase::Stopped || m_state.phase == Phase::Idle)
+        ejectNow();
 }
 
 void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
@@ -481,6 +672,7 @@ void DiscSession::onUnavailable()
         emit stateChanged();
     }
     tell(CommandText::engineUnavailable());
+    ejectNow();
 }
 
 void DiscSession::tell(const QString &description)
