@@ -79,7 +79,6 @@ void DiscSession::discOpened(const DiscInfo &disc)
     m_resumingTo = place;
     m_resumingSince.start();
     m_host.playFrom(place->title, place->timeMs);
-    emit noticed(CommandText::resumingFrom(place->timeMs));
 }
 
 DiscSession::~DiscSession()
@@ -375,12 +374,16 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     m_lastTime = time;
     // The disc is where it was sent (the time's report comes as the picture
     // shows it, a video unit or so off): from now on its place is kept.
+    std::optional<DiscPlace> landed;
     if (m_resumingTo && time.title == m_resumingTo->title && time.shownMs + kLandedWithinMs >= m_resumingTo->timeMs)
-        m_resumingTo.reset();
+        landed = std::exchange(m_resumingTo, std::nullopt);
     m_anchorMs = time.shownMs;
     m_reportedSecond = time.shownMs / 1000;
     m_sinceAnchor.start();
     emit timeReported(time.timeCode);
+    // The viewer is told as the place's picture shows.
+    if (landed)
+        emit noticed(CommandText::resumingFrom(landed->timeMs));
 }
 
 qint64 DiscSession::pictureMs() const

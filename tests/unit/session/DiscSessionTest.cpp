@@ -516,11 +516,17 @@ TEST(DiscSession, PlayOnADiscLeftSomewhereGoesStraightThereAndSaysSo)
     ASSERT_EQ(fixture.playFroms().size(), 1);
     EXPECT_EQ(fixture.playFroms()[0].title, 1);
     EXPECT_EQ(fixture.playFroms()[0].timeMs, 754000);
-    ASSERT_EQ(noticed.size(), 1);
-    EXPECT_EQ(noticed[0][0].toString(), QStringLiteral("前回の続きから再生します（00:12:34）"));
     // Once: the facts come with every state of the disc.
     fixture.host.report(stateOf(Phase::Playing, 0, -1, fixture.disc));
     EXPECT_EQ(fixture.playFroms().size(), 1);
+    // Said as the place's picture shows, once.
+    fixture.host.report(stateOf(Phase::Playing, 1, 0, fixture.disc));
+    fixture.host.reportTime(0, 1, 0, 0, true);
+    EXPECT_TRUE(noticed.isEmpty());
+    for (const qint64 ms : {753600, 754000})
+        fixture.host.reportTime(0, 1, 0, ms, true);
+    ASSERT_EQ(noticed.size(), 1);
+    EXPECT_EQ(noticed[0][0].toString(), QStringLiteral("前回の続きから再生します（00:12:34）"));
 
     // Another disc, or a place its disc does not have, plays from its start.
     for (const auto &[what, disc] : {std::pair{"another disc", discWithId(QStringLiteral("ffff"))},
