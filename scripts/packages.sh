@@ -26,6 +26,8 @@ lumbrel_packages() {
         # reader itself with its speech server, the media controls' command
         # line, a Wayland compositor with XWayland
         echo dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca speech-dispatcher playerctl weston xwayland
+        # a sound server of the tests' own, whose null sink they record (parec)
+        echo pulseaudio pulseaudio-utils
         ;;
       bench)
         # cvlc, AT-SPI for Python, XTest to click, and a private display and bus

@@ -27,7 +27,10 @@ public:
     virtual void prepare() = 0;
 
     void setVideoWindow(quint32 window) { send({.kind = Kind::SetVideoWindow, .window = window}); }
-    void open(const QString &path) { send({.kind = Kind::Open, .path = path}); }
+    void open(const QString &path, const StreamChoice &streams = {})
+    {
+        send({.kind = Kind::Open, .path = path, .streams = streams});
+    }
     void resume() { send({.kind = Kind::Resume}); }
     void pause() { send({.kind = Kind::Pause}); }
     void stop() { send({.kind = Kind::Stop}); }
@@ -43,6 +46,8 @@ public:
     {
         send({.kind = Kind::SetVolume, .volume = volume, .muted = muted, .soundRequest = request});
     }
+
+    void chooseStreams(const StreamChoice &streams) { send({.kind = Kind::ChooseStreams, .streams = streams}); }
 
 signals:
     void stateChanged(const EngineState &state);

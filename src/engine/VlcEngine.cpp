@@ -4,6 +4,7 @@
 #include "engine/DiscChoice.h"
 #include "protocol/DiscLocator.h"
 #include "engine/DiscNavigation.h"
+#include "engine/DiscRegisters.h"
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
 #include "engine/FailureText.h"
@@ -113,8 +114,10 @@ void VlcEngine::setVideoWindow(quint32 window)
     m_time->setWindow(window);
 }
 
-void VlcEngine::open(const QString &requestedPath)
+void VlcEngine::open(const QString &requestedPath, const StreamChoice &streams)
 {
+    m_streams = streams;
+    m_tracks.setChoice(streams);
     m_resume.cancel();
     endRewind();
     m_phases->discOpened();
@@ -422,8 +425,10 @@ void VlcEngine::handleTitleChanged(int title)
     if (title >= 1 && disc)
         m_state.titleSet = disc->titleSetOf(title);
     const MenuJumps::Call waiting = m_menus.titleBegan(title);
+    applyStreamChoice();
     updateAudioLanguage();
     chooseSubtitles();
+    updateStreams();
     if (chained)
         m_trick->restartClock(disc->chapterStarts(title));
     carryOut(waiting);
@@ -476,15 +481,59 @@ void VlcEngine::handleAudioSelected()
     applyVolume();
     if (stoppedOrIdle())
         return;
-    if (updateAudioLanguage()) {
+    m_tracks.chooseAudio(m_state);
+    const bool languageChanged = updateAudioLanguage();
+    if (languageChanged)
         chooseSubtitles();
+    if (updateStreams() || languageChanged)
         publish();
-    }
 }
 
 void VlcEngine::chooseSubtitles()
 {
     m_tracks.chooseSubtitles(m_state);
+    if (updateStreams())
+        publish();
+}
+
+void VlcEngine::chooseStreams(const StreamChoice &streams)
+{
+    m_streams = streams;
+    m_tracks.setChoice(streams);
+    if (stoppedOrIdle())
+        return;
+    applyStreamChoice();
+    updateAudioLanguage();
+    chooseSubtitles();
+    updateStreams();
+    publish();
+}
+
+void VlcEngine::applyStreamChoice()
+{
+    if (m_state.title < 1 || stoppedOrIdle())
+        return;
+    m_tracks.chooseAudio(m_state);
+    if (m_streams.angle) {
+        const std::optional<DiscRegisters::Angles> angles = DiscRegisters::angles();
+        if (angles && angles->current != *m_streams.angle && *m_streams.angle <= angles->count)
+            DiscRegisters::setAngle(*m_streams.angle);
+    }
+}
+
+bool VlcEngine::updateStreams()
+{
+    const bool inTitle = m_state.title >= 1 && !stoppedOrIdle();
+    const int audio = inTitle ? m_tracks.audioStream() : -1;
+    const int subtitle = inTitle ? m_tracks.subtitleStream() : -1;
+    const std::optional<DiscRegisters::Angles> angles = inTitle ? DiscRegisters::angles() : std::nullopt;
+    const int angle = angles ? angles->current : 0;
+    if (audio == m_state.audioStream && subtitle == m_state.subtitleStream && angle == m_state.angle)
+        return false;
+    m_state.audioStream = audio;
+    m_state.subtitleStream = subtitle;
+    m_state.angle = angle;
+    return true;
 }
 
 bool VlcEngine::updateAudioLanguage()

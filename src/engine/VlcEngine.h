@@ -44,8 +44,9 @@ public:
     void initialise();
     void shutdown();
     void setVideoWindow(quint32 window);
-    // Opens the disc at path, or the first disc found when path is empty, and plays it.
-    void open(const QString &path);
+    // Opens the disc at path, or the first disc found when path is empty, and
+    // plays it with the streams the viewer chose for it.
+    void open(const QString &path, const StreamChoice &streams = {});
     void resume();
     void pause();
     void stop();
@@ -65,6 +66,9 @@ public:
     // every disc from now on; request: the window's number for the change,
     // told back in the state.
     void setVolume(int volume, bool muted, quint32 request);
+    // The viewer's choice of streams for the disc open, held from now on in
+    // every title that has them.
+    void chooseStreams(const StreamChoice &streams);
 
 signals:
     void stateChanged(const EngineState &state);
@@ -91,6 +95,10 @@ private:
     // Shows the subtitles a household player would for the audio playing.
     void chooseSubtitles();
     bool updateAudioLanguage();
+    // Plays the streams the viewer chose, in a title that has them.
+    void applyStreamChoice();
+    // The streams of the title as they are now, into the state; whether they changed.
+    bool updateStreams();
     // Plays the disc opened last from its start (its first play), or
     // straight from its title menu.
     void startMedia(bool atTitleMenu);
@@ -123,6 +131,7 @@ private:
     // The disc open, with what only the engine reads of it; m_state.disc is the same.
     std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
+    StreamChoice m_streams;
     MenuJumps m_menus;
     ResumeJump m_resume;
     LibvlcLogReader *m_log = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/DiscSession.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
 
@@ -79,6 +80,9 @@ public:
     virtual void ChangeVolume(int steps) = 0;
     [[nodiscard]] virtual bool Mute() const = 0;
     virtual void setMute(bool mute) = 0;
+    // The next audio stream, subtitle stream or angle of the title playing;
+    // what it chose, or why there was none, is told as a word, never as an error.
+    virtual void NextStream(DiscSession::Stream stream) = 0;
 
     // Steers the disc's menu with an arrow key, or activates its highlighted
     // button with Enter; false, and nothing done, when no menu shows or the

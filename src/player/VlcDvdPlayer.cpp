@@ -462,6 +462,11 @@ void VlcDvdPlayer::ChangeVolume(int steps)
     showVolume(before.volume, before.muted);
 }
 
+void VlcDvdPlayer::NextStream(DiscSession::Stream stream)
+{
+    m_session.nextStream(stream);
+}
+
 bool VlcDvdPlayer::Mute() const
 {
     return m_session.state().muted;

@@ -47,6 +47,7 @@ public:
     void ChangeVolume(int steps) override;
     [[nodiscard]] bool Mute() const override;
     void setMute(bool mute) override;
+    void NextStream(DiscSession::Stream stream) override;
 
     [[nodiscard]] DiscSession &session() const { return m_session; }
     // The X window the picture is drawn into, 0 before the first showing.

@@ -2,6 +2,7 @@
 
 #include "protocol/EngineState.h"
 #include "protocol/MenuNavigation.h"
+#include "protocol/StreamChoice.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 11;
+inline constexpr quint32 kVersion = 12;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -35,7 +36,7 @@ struct Command {
     enum class Kind : quint8 {
         Hello,          // the first message: version, extra libVLC options
         SetVideoWindow, // window
-        Open,           // path; empty: find the disc
+        Open,           // path (empty: find the disc), streams
         Resume,
         Pause,
         Stop,
@@ -47,6 +48,7 @@ struct Command {
         Navigate,       // direction
         SetVolume,      // volume, muted, soundRequest
         Ping,           // answered by Pong from the helper's main thread
+        ChooseStreams,  // streams: the viewer's choice for the disc open
         // title, timeMs: where the viewer left the disc just opened; it goes
         // there as soon as the disc lets it (after its first play, where it
         // will not start a title before).
@@ -70,6 +72,7 @@ struct Command {
     // SetVolume's number, one more for each the window asks; the engine's
     // state tells the last it carried out.
     quint32 soundRequest = 0;
+    StreamChoice streams{};
 
     friend bool operator==(const Command &, const Command &) = default;
 };

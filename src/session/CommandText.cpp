@@ -64,6 +64,11 @@ QString fullScreenUnavailable()
     return QStringLiteral("フルスクリーン表示にできません。");
 }
 
+QString notInTitle()
+{
+    return QStringLiteral("メニューの表示中は選べません。");
+}
+
 QString resumingFrom(qint64 ms)
 {
     return QStringLiteral("前回の続きから再生します（%1）").arg(TimeCode::clockText(ms));

@@ -17,6 +17,8 @@ namespace CommandText {
 [[nodiscard]] QString badSpeed();
 [[nodiscard]] QString noChapterInMenu();
 [[nodiscard]] QString fullScreenUnavailable();
+// A stream chosen in a menu: the disc's menu chooses there.
+[[nodiscard]] QString notInTitle();
 // Said as Play takes the disc back where the viewer left it, at ms into the title.
 [[nodiscard]] QString resumingFrom(qint64 ms);
 

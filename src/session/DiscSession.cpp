@@ -5,6 +5,7 @@
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
 #include "session/StateStore.h"
+#include "session/StreamWords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +175,7 @@ void DiscSession::play()
     case Phase::Idle:
     case Phase::Stopped:
         m_state.phase = Phase::Opening;
-        m_host.open(m_discPath);
+        m_host.open(m_discPath, m_streams);
         break;
     case Phase::Opening:
         break;
@@ -188,6 +189,8 @@ void DiscSession::play()
 void DiscSession::openDisc(const QString &path)
 {
     m_discPath = path;
+    // Another disc, with streams of its own.
+    m_streams = {};
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
         return;
     m_state.phase = Phase::Opening;
@@ -294,6 +297,61 @@ bool DiscSession::navigate(MenuNavigation direction)
     resumeOverruled();
     m_host.navigate(direction);
     return true;
+}
+
+void DiscSession::nextStream(Stream stream)
+{
+    emit noticed(chooseNext(stream));
+}
+
+QString DiscSession::chooseNext(Stream stream)
+{
+    if (!m_state.hasDisc())
+        return CommandText::notPlaying();
+    const DiscInfo::TitleSet *set = m_state.disc ? m_state.disc->titleSet(m_state.titleSet) : nullptr;
+    const DiscInfo::Title *title = m_state.disc ? m_state.disc->title(m_state.title) : nullptr;
+    if (!m_state.inTitle() || !set || !title)
+        return CommandText::notInTitle();
+    StreamChoice next = m_streams;
+    QString words;
+    switch (stream) {
+    case Stream::Audio: {
+        const int count = static_cast<int>(set->audioLanguages.size());
+        if (count == 0)
+            return StreamWords::noAudio();
+        // From the viewer's last choice, else from what the disc plays.
+        const int from = m_streams.audio.value_or(m_state.audioStream);
+        next.audio = from < 0 ? 0 : (from + 1) % count;
+        words = StreamWords::audio(*set, *next.audio);
+        break;
+    }
+    case Stream::Subtitles: {
+        const int count = static_cast<int>(set->subtitleLanguages.size());
+        if (count == 0)
+            return StreamWords::noSubtitles();
+        const int from = m_streams.subtitle.value_or(m_state.subtitleStream);
+        next.subtitle = from + 1 < count ? std::max(from + 1, 0) : StreamChoice::kSubtitlesOff;
+        words = StreamWords::subtitles(*set, *next.subtitle);
+        break;
+    }
+    case Stream::Angle: {
+        if (title->angles < 2)
+            return StreamWords::noAngles();
+        const int from = m_streams.angle.value_or(std::max(m_state.angle, 1));
+        next.angle = from % title->angles + 1;
+        words = StreamWords::angle(*next.angle, title->angles);
+        break;
+    }
+    }
+    setStreamChoice(next);
+    return words;
+}
+
+void DiscSession::setStreamChoice(const StreamChoice &streams)
+{
+    m_streams = streams;
+    if (m_state.hasDisc())
+        m_host.chooseStreams(m_streams);
 }
 
 void DiscSession::setVolume(int volume)

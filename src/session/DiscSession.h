@@ -39,6 +39,9 @@ public:
         TitleMenu,
     };
 
+    // The streams a viewer steps through, one key each.
+    enum class Stream { Audio, Subtitles, Angle };
+
     // discPath: the drive, image or folder to play; empty: the engine finds the
     // disc. locator: where this machine holds discs, asked whether there is one.
     DiscSession(EngineHost &host, QString discPath, DiscLocator locator = {}, QObject *parent = nullptr);
@@ -118,6 +121,17 @@ public:
     // The volume as it is heard: 0 while muted.
     [[nodiscard]] int audibleVolume() const { return m_state.muted ? 0 : m_state.volume; }
 
+    // The next stream of its kind in the title playing: audio streams and
+    // angles wrap, subtitles go from off through each stream and back to
+    // off. Always taken: what it chose, or why there was nothing to choose,
+    // is told by noticed(), never as an error.
+    void nextStream(Stream stream);
+    // The viewer's choice of streams for the disc: kept across titles, Stop
+    // and Play and menus, and forgotten for another disc. Setting it (a
+    // choice kept from an earlier time) takes it at once where the disc plays.
+    [[nodiscard]] const StreamChoice &streamChoice() const { return m_streams; }
+    void setStreamChoice(const StreamChoice &streams);
+
 signals:
     // The engine's state has changed.
     void stateChanged();
@@ -147,6 +161,9 @@ private:
     // The chapter the next and previous chapters count from.
     [[nodiscard]] int chapterFrom() const;
     void askChapter(int chapter);
+    // The words for the next stream of the kind, which is then asked for;
+    // or why there is none.
+    [[nodiscard]] QString chooseNext(Stream stream);
     // The picture's clock runs on from where it is now, at the new pace.
     void runPictureClockOn();
     // The disc's facts have come: Play goes on where it was left.
@@ -163,6 +180,7 @@ private:
     QString m_discPath;
     DiscLocator m_locator;
     EngineState m_state;
+    StreamChoice m_streams;
     std::optional<EngineProtocol::TimeReport> m_lastTime;
     std::optional<int> m_chapterAsked;
     QElapsedTimer m_chapterAskedClock;

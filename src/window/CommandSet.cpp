@@ -46,6 +46,12 @@ void CommandSet::run(CommandTable::Id command)
         return LowerVolume();
     case Id::Mute:
         return ToggleMute();
+    case Id::AudioStream:
+        return m_player.NextStream(DiscSession::Stream::Audio);
+    case Id::Subtitles:
+        return m_player.NextStream(DiscSession::Stream::Subtitles);
+    case Id::Angle:
+        return m_player.NextStream(DiscSession::Stream::Angle);
     case Id::Play:
         return Mnu_File_Play_Click();
     case Id::Pause:

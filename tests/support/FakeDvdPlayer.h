@@ -46,6 +46,7 @@ public:
     void ChangeVolume(int steps) override;
     [[nodiscard]] bool Mute() const override { return mute; }
     void setMute(bool value) override;
+    void NextStream(DiscSession::Stream stream) override;
 
     // Sends DVDNotify as the component would.
     void notify(qint32 code, const QVariant &param1, const QVariant &param2 = {})

@@ -466,6 +466,112 @@ TEST(DiscSession, AnotherDiscIsOpenedAtOnceWhileOneIsOpenAndAtTheNextPlayOtherwi
     EXPECT_EQ(fixture.session.state().phase, Phase::Opening);
 }
 
+// Title 1 plays three audio streams in three codings and two subtitle
+// streams, one of forced captions; title 2, in a set of its own, has two
+// angles and one audio stream of unknown language and coding.
+std::shared_ptr<const DiscInfo> discOfStreams()
+{
+    using Coding = DiscInfo::AudioFormat::Coding;
+    DiscInfo disc;
+    disc.titles = {{.chapters = 2, .titleSet = 1}, {.chapters = 1, .titleSet = 2, .angles = 2}};
+    disc.titleSets = {{.audioLanguages = {"en", "ja", "fr"},
+                       .audioFormats = {{Coding::Ac3, 6}, {Coding::Mpeg, 2}, {Coding::Lpcm, 1}},
+                       .subtitleLanguages = {"en", "xx"},
+                       .subtitlesForced = {false, true}},
+                      {.audioLanguages = {""}}};
+    return std::make_shared<const DiscInfo>(disc);
+}
+
+EngineState playingStreams(int title, int audio, int subtitle = -1, int angle = 0)
+{
+    EngineState state = stateOf(Phase::Playing, title, 0, discOfStreams());
+    state.audioStream = audio;
+    state.subtitleStream = subtitle;
+    state.angle = angle;
+    return state;
+}
+
+TEST(DiscSession, EachStreamKeyStepsFromWhatPlaysAndNamesWhatItChose)
+{
+    using Stream = DiscSession::Stream;
+    struct Press {
+        Stream stream;
+        QString words;
+    };
+    struct Row {
+        const char *what;
+        EngineState state;
+        QList<Press> presses;
+        StreamChoice chosen;
+    };
+    const Row rows[] = {
+        {"audio from the disc's second, wrapping",
+         playingStreams(1, 1),
+         {{Stream::Audio, "音声 3/3 フランス語 LPCM モノラル"}, {Stream::Audio, "音声 1/3 英語 AC-3 5.1"},
+          {Stream::Audio, "音声 2/3 日本語 MPEG ステレオ"}},
+         {.audio = 1}},
+        {"audio of none known starts at the first", playingStreams(1, -1), {{Stream::Audio, "音声 1/3 英語 AC-3 5.1"}},
+         {.audio = 0}},
+        {"subtitles from off through each and off again",
+         playingStreams(1, 0),
+         {{Stream::Subtitles, "字幕 1/2 英語"}, {Stream::Subtitles, "字幕 2/2 xx （強制字幕）"},
+          {Stream::Subtitles, "字幕 オフ"}, {Stream::Subtitles, "字幕 1/2 英語"}},
+         {.subtitle = 0}},
+        {"subtitles from the disc's second", playingStreams(1, 0, 1), {{Stream::Subtitles, "字幕 オフ"}},
+         {.subtitle = StreamChoice::kSubtitlesOff}},
+        {"angles wrap", playingStreams(2, 0, -1, 1),
+         {{Stream::Angle, "アングル 2/2"}, {Stream::Angle, "アングル 1/2"}}, {.angle = 1}},
+        {"an unknown language and coding leave only the number", playingStreams(2, 0),
+         {{Stream::Audio, "音声 1/1"}}, {.audio = 0}},
+        {"no angle block", playingStreams(1, 0), {{Stream::Angle, "アングルはありません"}}, {}},
+        {"no subtitles", playingStreams(2, 0), {{Stream::Subtitles, "字幕はありません"}}, {}},
+        {"in a menu", stateOf(Phase::Playing, 0, -1, discOfStreams()),
+         {{Stream::Audio, CommandText::notInTitle()}}, {}},
+        {"stopped", stateOf(Phase::Stopped, -1, -1, discOfStreams()),
+         {{Stream::Subtitles, CommandText::notPlaying()}}, {}},
+    };
+    for (const Row &row : rows) {
+        SessionFixture fixture;
+        fixture.at(row.state);
+        QSignalSpy words(&fixture.session, &DiscSession::noticed);
+        for (const Press &press : row.presses)
+            fixture.session.nextStream(press.stream);
+        ASSERT_EQ(words.size(), row.presses.size()) << row.what;
+        for (qsizetype index = 0; index < row.presses.size(); ++index)
+            EXPECT_EQ(words[index].at(0).toString(), row.presses[index].words) << row.what;
+        EXPECT_EQ(fixture.session.streamChoice(), row.chosen) << row.what;
+        // Each choice goes to the engine as it is made; nothing where there was none.
+        const bool chose = row.chosen != StreamChoice{};
+        EXPECT_EQ(fixture.host.commands.size(), chose ? row.presses.size() : 0) << row.what;
+        if (chose) {
+            EXPECT_EQ(fixture.host.commands.last().kind, Kind::ChooseStreams) << row.what;
+            EXPECT_EQ(fixture.host.commands.last().streams, row.chosen) << row.what;
+        }
+    }
+}
+
+TEST(DiscSession, TheStreamsChosenGoWithEachPlayOfTheDiscAndNotWithAnother)
+{
+    SessionFixture fixture;
+    fixture.at(playingStreams(1, 1));
+    fixture.session.nextStream(DiscSession::Stream::Audio);
+    fixture.session.nextStream(DiscSession::Stream::Subtitles);
+    const StreamChoice chosen{.audio = 2, .subtitle = 0, .angle = std::nullopt};
+    fixture.session.stop();
+    fixture.host.report(stateOf(Phase::Stopped, -1, -1, discOfStreams()));
+    fixture.host.commands.clear();
+    fixture.session.play();
+    ASSERT_EQ(fixture.host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(fixture.host.commands[0].streams, chosen);
+
+    // Another disc, opened while this one plays, starts with its own.
+    fixture.host.report(playingStreams(1, 2, 0));
+    fixture.host.commands.clear();
+    fixture.session.openDisc(QStringLiteral("/media/other"));
+    ASSERT_EQ(fixture.host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(fixture.host.commands[0].streams, StreamChoice{});
+}
+
 // The disc of the places' tests: one title of an hour, known by its id.
 std::shared_ptr<const DiscInfo> discWithId(const QString &id = QStringLiteral("0123456789abcdef0123456789abcdef"))
 {
