@@ -46,6 +46,7 @@ void DiscSession::keepPlace()
     place.discId = m_discId;
     place.title = m_state.title;
     place.timeMs = pictureMs();
+    place.streams = m_streams;
     place.lastPlayed = QDateTime::currentDateTimeUtc();
     m_store->keepPlace(place);
 }
@@ -79,6 +80,15 @@ void DiscSession::discOpened(const DiscInfo &disc)
         return;
     m_resumingTo = place;
     m_resumingSince.start();
+    // The streams chosen then, where none has been chosen in this run since.
+    StreamChoice streams = m_streams;
+    streams.audio = streams.audio ? streams.audio : place->streams.audio;
+    streams.subtitle = streams.subtitle ? streams.subtitle : place->streams.subtitle;
+    streams.angle = streams.angle ? streams.angle : place->streams.angle;
+    if (streams != m_streams) {
+        m_streams = streams;
+        m_host.chooseStreams(m_streams);
+    }
     m_host.playFrom(place->title, place->timeMs);
 }
 
@@ -439,9 +449,14 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     m_reportedSecond = time.shownMs / 1000;
     m_sinceAnchor.start();
     emit timeReported(time.timeCode);
-    // The viewer is told as the place's picture shows.
-    if (landed)
+    if (landed) {
+        // A choice asked while the disc opened was seen lost now and then
+        // by the time the place shows: it is asked once more from there.
+        if (m_streams != StreamChoice{})
+            m_host.chooseStreams(m_streams);
+        // The viewer is told as the place's picture shows.
         emit noticed(CommandText::resumingFrom(landed->timeMs));
+    }
 }
 
 qint64 DiscSession::pictureMs() const

@@ -138,4 +138,25 @@ TEST(Resume, ADiscWhoseFirstPlayShowsAWarningGoesToItsPlaceWithoutIt)
     EXPECT_LE(TimeCode::wholeSeconds(times.last()[0].toInt()), 14);
 }
 
+TEST(Resume, TheAudioChosenThenIsTheAudioAgain)
+{
+    const QString path = kDiscs + "/streams";
+    const std::optional<DiscFacts> facts = DiscReader::read(path, nullptr);
+    ASSERT_TRUE(facts.has_value());
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    // Its third audio stream, where the locale's language would choose the second.
+    StreamChoice chosen;
+    chosen.audio = 2;
+    StateStore(state.path()).keepPlace({.discId = facts->discId, .title = 1, .timeMs = 2000, .streams = chosen,
+                                        .lastPlayed = QDateTime::currentDateTimeUtc()});
+
+    KeptDisc disc(path, state.path());
+    disc.click(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disc.state().inTitle() && disc.timeReports > 0; }, kOpenTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disc.state().audioStream == 2; }, kStepTimeoutMs))
+        << disc.state().audioStream;
+    EXPECT_EQ(disc.session->streamChoice(), chosen);
+}
+
 } // namespace

@@ -676,6 +676,27 @@ TEST(DiscSession, ThePlaceIsKeptAtStopAndAtTheEndButNotBeforeTheDiscIsThere)
     EXPECT_NEAR(fixture.kept()->timeMs, 27000, 500);
 }
 
+TEST(DiscSession, ThePlaceKeepsTheStreamsChosenAndPlayTakesThemBack)
+{
+    const StreamChoice chosen{.audio = 1, .subtitle = StreamChoice::kSubtitlesOff, .angle = 2};
+    PlacesFixture fixture;
+    fixture.playInTitle(20000);
+    fixture.session.setStreamChoice(chosen);
+    fixture.session.stop();
+    ASSERT_TRUE(fixture.kept());
+    EXPECT_EQ(fixture.kept()->streams, chosen);
+
+    // The next run: the streams go to the engine before the place is asked.
+    PlacesFixture next;
+    next.store = std::make_unique<StateStore>(fixture.dir.path());
+    next.session.setStateStore(next.store.get());
+    next.session.play();
+    next.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    ASSERT_EQ(next.host.kinds(), (QList<Kind>{Kind::Open, Kind::ChooseStreams, Kind::PlayFrom}));
+    EXPECT_EQ(next.host.commands[1].streams, chosen);
+    EXPECT_EQ(next.session.streamChoice(), chosen);
+}
+
 TEST(DiscSession, StopWhileStoppedOrATitlePlayedToItsEndForgetsThePlace)
 {
     struct Row {
