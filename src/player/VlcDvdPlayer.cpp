@@ -279,6 +279,12 @@ void VlcDvdPlayer::Stop()
     m_session.stop();
 }
 
+void VlcDvdPlayer::Eject()
+{
+    noteCommand();
+    m_session.eject();
+}
+
 void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
 {
     showPanel();

@@ -31,6 +31,7 @@ public:
     void Play() override;
     void Pause() override;
     void Stop() override;
+    void Eject() override;
     void PlayBackwards(double speed, bool flag) override;
     void PlayForwards(double speed, bool flag) override;
     void ShowMenu(qint32 menuId) override;
