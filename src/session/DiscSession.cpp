@@ -54,10 +54,11 @@ void DiscSession::keepPlace()
 {
     if (m_resumingTo && m_resumingSince.elapsed() >= kResumeGivenUpMs)
         m_resumingTo.reset();
-    if (!m_store || m_discId.isEmpty() || !m_state.inTitle() || !m_lastTime || m_resumingTo)
+    const QString discId = m_state.disc ? m_state.disc->discId : QString();
+    if (!m_store || discId.isEmpty() || !m_state.inTitle() || !m_lastTime || m_resumingTo)
         return;
-    DiscPlace place = m_store->place(m_discId).value_or(DiscPlace{});
-    place.discId = m_discId;
+    DiscPlace place = m_store->place(discId).value_or(DiscPlace{});
+    place.discId = discId;
     place.title = m_state.title;
     place.timeMs = pictureMs();
     place.streams = m_streams;
@@ -70,23 +71,23 @@ void DiscSession::forgetPlace()
     m_resumingTo.reset();
     if (!m_store)
         return;
-    if (m_discId.isEmpty())
+    // The disc open, or stopped with its facts; else the next to open.
+    if (!m_state.disc || m_state.disc->discId.isEmpty())
         m_forgetNextPlace = true;
     else
-        m_store->forgetPlace(m_discId);
+        m_store->forgetPlace(m_state.disc->discId);
 }
 
 void DiscSession::discOpened(const DiscInfo &disc)
 {
-    m_discId = disc.discId;
     m_resumingTo.reset();
-    if (!m_store || m_discId.isEmpty())
+    if (!m_store || disc.discId.isEmpty())
         return;
     if (std::exchange(m_forgetNextPlace, false)) {
-        m_store->forgetPlace(m_discId);
+        m_store->forgetPlace(disc.discId);
         return;
     }
-    const std::optional<DiscPlace> place = m_store->place(m_discId);
+    const std::optional<DiscPlace> place = m_store->place(disc.discId);
     if (!place || !disc.title(place->title))
         return;
     const qint64 lengthMs = disc.titleLengthMs(place->title);
