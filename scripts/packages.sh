@@ -28,6 +28,8 @@ lumbrel_packages() {
         echo dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca speech-dispatcher playerctl weston xwayland
         # a sound server of the tests' own, whose null sink they record (parec)
         echo pulseaudio pulseaudio-utils
+        # UDisks2's stand-in on a private system bus
+        echo python3-dbus python3-gi
         ;;
       bench)
         # cvlc, AT-SPI for Python, XTest to click, and a private display and bus

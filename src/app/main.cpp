@@ -114,12 +114,13 @@ int main(int argc, char *argv[])
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();
-    // The desktop's media controls and screensaver, once the window's first
-    // frame is on the screen: neither it nor the window's map waits for the
-    // session bus and the X screensaver.
+    // The desktop's media controls, screensaver and drives, once the window's
+    // first frame is on the screen: neither it nor the window's map waits for
+    // the buses and the X screensaver.
     std::unique_ptr<DesktopSession> desktop;
     FirstFrame::then(window, [&] {
-        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), session, window.commands(), window);
+        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), QDBusConnection::systemBus(), session,
+                                                   window.commands(), window);
     });
     const int status = QApplication::exec();
     // The helper stops drawing before the windows it draws into go.

@@ -61,6 +61,8 @@ public:
     virtual void Play() = 0;
     virtual void Pause() = 0;
     virtual void Stop() = 0;
+    // Takes the disc out of the drive, stopping it first where it plays.
+    virtual void Eject() = 0;
     virtual void PlayBackwards(double speed, bool flag) = 0;
     virtual void PlayForwards(double speed, bool flag) = 0;
     virtual void ShowMenu(qint32 menuId) = 0;

@@ -43,8 +43,8 @@ PicturePanel::PicturePanel(DiscSession &session, QWidget *holder) : QWidget(hold
         if (isVisible())
             refresh();
     });
-    // Also when the desktop's media controls have set it.
-    connect(&m_session, &DiscSession::volumeChanged, this, &PicturePanel::showVolume);
+    // However it was asked, the desktop's media controls too.
+    connect(&m_session, &DiscSession::soundAsked, this, &PicturePanel::showVolume);
     connect(&m_session, &DiscSession::noticed, this, &PicturePanel::showWords);
     m_title = m_session.state().title;
     m_chapter = m_session.state().chapter;

@@ -32,6 +32,7 @@ enum class Id {
     AudioStream,
     Subtitles,
     Angle,
+    Eject,
     Play,
     Pause,
     Help,

@@ -64,6 +64,43 @@ QString fullScreenUnavailable()
     return QStringLiteral("フルスクリーン表示にできません。");
 }
 
+QString noDrive()
+{
+    return QStringLiteral("ディスクを取り出せません。DVD ドライブが見つかりません。");
+}
+
+QString notADrive(const QString &device)
+{
+    return QStringLiteral("ディスクを取り出せません。%1 は DVD ドライブではありません。").arg(device);
+}
+
+QString discInUse()
+{
+    return QStringLiteral("ディスクを取り出せません。ほかのプログラムがディスクを使っています。");
+}
+
+QString ejectNotAllowed()
+{
+    return QStringLiteral("ディスクを取り出せません。取り出す権限がありません。");
+}
+
+QString ejectFailed(const QString &detail)
+{
+    return QStringLiteral("ディスクを取り出せません。\n%1").arg(detail);
+}
+
+QString discEjected()
+{
+    return QStringLiteral("ディスクを取り出しました");
+}
+
+QString discInserted(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("ディスクが入りました");
+    return QStringLiteral("ディスクが入りました（%1）").arg(name);
+}
+
 QString notInTitle()
 {
     return QStringLiteral("メニューの表示中は選べません。");

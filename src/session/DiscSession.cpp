@@ -2,22 +2,36 @@
 
 #include "client/EngineHost.h"
 #include "session/CommandText.h"
+#include "session/DriveEjector.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
 #include "session/StateStore.h"
 #include "session/StreamWords.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 using Phase = EngineState::Phase;
 
+const DiscDrive *driveAt(const DiscDrives &drives, const QString &device)
+{
+    const auto found = std::find_if(drives.cbegin(), drives.cend(), [&](const DiscDrive &drive) { return drive.device == device; });
+    return found == drives.cend() ? nullptr : &*found;
+}
+
 } // namespace
 
 DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator, QObject *parent)
-    : QObject(parent), m_host(host), m_discPath(std::move(discPath)), m_locator(std::move(locator))
+    : QObject(parent),
+      m_host(host),
+      m_discPath(std::move(discPath)),
+      m_locator(std::move(locator)),
+      m_takesInsertedDisc(m_discPath.isEmpty())
 {
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
@@ -94,7 +108,113 @@ bool DiscSession::knowsNoDisc() const
 {
     if (m_state.hasDisc() || m_state.phase == Phase::Opening)
         return false;
-    return m_locator.knowsNoDisc(m_discPath);
+    if (!m_drivesKnown)
+        return m_locator.knowsNoDisc(m_discPath);
+    DiscLocator::KnownDrives known;
+    for (const DiscDrive &drive : m_drives) {
+        known.devices.append(drive.device);
+        if (drive.holdsVideo)
+            known.withDisc.append(drive.device);
+    }
+    return m_locator.knowsNoDisc(m_discPath, known);
+}
+
+void DiscSession::setDrives(const DiscDrives &drives)
+{
+    const DiscDrives before = std::exchange(m_drives, drives);
+    // The discs in the drives when the watch starts are where they were: the
+    // engine finds them when Play asks.
+    if (!std::exchange(m_drivesKnown, true))
+        return emit drivesChanged();
+    for (const DiscDrive &was : before) {
+        const DiscDrive *now = driveAt(drives, was.device);
+        if (was.holdsDisc && (!now || !now->holdsDisc) && (m_discPath.isEmpty() || m_discPath == was.device))
+            loseDisc();
+    }
+    for (const DiscDrive &now : drives) {
+        const DiscDrive *was = driveAt(before, now.device);
+        if (!now.holdsVideo || (was && was->holdsVideo))
+            continue;
+        const bool playing = m_state.hasDisc() || m_state.phase == Phase::Opening;
+        if ((m_takesInsertedDisc || now.device == m_discPath) && !playing)
+            takeDisc(now.device, now.discName);
+    }
+    emit drivesChanged();
+}
+
+bool DiscSession::isKnownDrive(const QString &device) const
+{
+    return !device.isEmpty() && driveAt(m_drives, device);
+}
+
+void DiscSession::takeDisc(const QString &device, const QString &name)
+{
+    m_discPath = device;
+    m_waitingDiscName = name;
+    m_takesInsertedDisc = true;
+    m_factsOfGoneDisc = true;
+    m_state.disc.reset();
+    emit stateChanged();
+    emit noticed(CommandText::discInserted(name));
+}
+
+void DiscSession::loseDisc()
+{
+    // Whatever still reads from the drive has nothing to read any more. (A
+    // stop while stopped would forget where the disc was left.)
+    if (m_state.phase != Phase::Idle && m_state.phase != Phase::Stopped)
+        stop();
+    m_discPath.clear();
+    m_waitingDiscName.clear();
+    m_takesInsertedDisc = true;
+    m_factsOfGoneDisc = true;
+    m_state.disc.reset();
+    m_lastTime.reset();
+    emit stateChanged();
+}
+
+QString DiscSession::driveOfDisc() const
+{
+    if (isKnownDrive(m_discPath) || m_discPath.startsWith(QLatin1String("/dev/")))
+        return m_discPath;
+    if (!m_discPath.isEmpty())
+        return {};
+    for (const DiscDrive &drive : m_drives)
+        if (drive.holdsDisc)
+            return drive.device;
+    return {};
+}
+
+void DiscSession::eject()
+{
+    require(Command::Eject);
+    // One eject at a time: the last still waits for the engine to stop.
+    if (m_ejectAfterStop)
+        return;
+    const QString device = driveOfDisc();
+    m_ejectAfterStop = device;
+    // The drive keeps its door locked while the engine reads from it.
+    const bool playsFromIt = m_state.phase == Phase::Playing || m_state.phase == Phase::Paused || m_state.phase == Phase::Opening;
+    if (playsFromIt && (m_discPath.isEmpty() || m_discPath == device)) {
+        stop();
+        return;
+    }
+    ejectNow();
+}
+
+void DiscSession::ejectNow()
+{
+    if (!m_ejectAfterStop || !m_ejector)
+        return;
+    const QString device = *std::exchange(m_ejectAfterStop, std::nullopt);
+    m_ejector->eject(device, [self = QPointer<DiscSession>(this)](const std::optional<QString> &refusal) {
+        if (!self)
+            return;
+        if (refusal)
+            self->tell(*refusal);
+        else
+            emit self->noticed(CommandText::discEjected());
+    });
 }
 
 std::optional<QString> DiscSession::refusal(Command command) const
@@ -103,6 +223,10 @@ std::optional<QString> DiscSession::refusal(Command command) const
     switch (command) {
     case Command::Play:
     case Command::Stop:
+        return std::nullopt;
+    case Command::Eject:
+        if (!m_ejector || (m_drivesKnown && m_drives.isEmpty()))
+            return CommandText::noDrive();
         return std::nullopt;
     case Command::Pause:
         if (m_state.phase == Phase::Paused || m_state.phase == Phase::Playing || m_state.phase == Phase::Opening)
@@ -178,6 +302,8 @@ void DiscSession::play()
     case Phase::Idle:
     case Phase::Stopped:
         m_state.phase = Phase::Opening;
+        m_waitingDiscName.clear();
+        m_factsOfGoneDisc = false;
         m_host.open(m_discPath, m_streams);
         break;
     case Phase::Opening:
@@ -197,6 +323,8 @@ void DiscSession::openDisc(const QString &path)
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
         return;
     m_state.phase = Phase::Opening;
+    m_waitingDiscName.clear();
+    m_factsOfGoneDisc = false;
     m_host.open(m_discPath);
 }
 
@@ -374,14 +502,15 @@ void DiscSession::setMuted(bool muted)
 
 void DiscSession::askSound(int volume, bool muted)
 {
-    if (volume == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = volume;
-    m_state.muted = muted;
-    m_state.soundRequest = ++m_soundRequest;
-    m_host.setVolume(volume, muted, m_soundRequest);
-    emit stateChanged();
-    emit volumeChanged();
+    if (volume != m_state.volume || muted != m_state.muted) {
+        m_state.volume = volume;
+        m_state.muted = muted;
+        m_state.soundRequest = ++m_soundRequest;
+        m_host.setVolume(volume, muted, m_soundRequest);
+        emit stateChanged();
+        emit volumeChanged();
+    }
+    emit soundAsked();
 }
 
 void DiscSession::onEngineState(const EngineState &state)
@@ -404,6 +533,8 @@ void DiscSession::onEngineState(const EngineState &state)
     if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
         m_chapterAsked.reset();
     EngineState next = state;
+    if (m_factsOfGoneDisc)
+        next.disc.reset();
     // The sound of a state that answers an earlier request than the last is
     // not the sound any more, whatever it is: the same volume may have been
     // asked before. Once the last is carried out the engine's word holds.
@@ -426,6 +557,8 @@ void DiscSession::onEngineState(const EngineState &state)
     emit stateChanged();
     if (soundChanged)
         emit volumeChanged();
+    if (m_state.phase == Phase::Stopped || m_state.phase == Phase::Idle)
+        ejectNow();
 }
 
 void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
@@ -499,6 +632,7 @@ void DiscSession::onUnavailable()
         emit stateChanged();
     }
     tell(CommandText::engineUnavailable());
+    ejectNow();
 }
 
 void DiscSession::tell(const QString &description)

@@ -4,6 +4,7 @@
 #include "protocol/EngineProtocol.h"
 #include "protocol/EngineState.h"
 #include "protocol/MenuNavigation.h"
+#include "session/DiscDrive.h"
 #include "session/DiscPlace.h"
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include <optional>
 
+class DriveEjector;
 class EngineHost;
 class StateStore;
 
@@ -37,6 +39,7 @@ public:
         Rewind,
         RootMenu,
         TitleMenu,
+        Eject,
     };
 
     // The streams a viewer steps through, one key each.
@@ -65,9 +68,23 @@ public:
     // Whether Play is sure to find no disc: none is playing or opening, and
     // the disc named does not exist, or the drive holds none, or with none
     // named no drive holds one and no mounted file system has a DVD folder.
-    // Asks the drives each time: a disc may have come since.
+    // Asks the drives each time, a disc may have come since; where the
+    // drives are watched, takes the watch's word for them instead.
     [[nodiscard]] bool knowsNoDisc() const;
 
+    // The drives as the desktop's watch of them tells, first when it starts
+    // and then at every change. A video DVD inserted is taken, stopped, when
+    // the program was started without a disc or its drive's, or after the
+    // disc it had has gone; it does not start by itself. A disc that goes
+    // from the drive the session plays stops it and leaves it without one.
+    void setDrives(const DiscDrives &drives);
+    [[nodiscard]] const DiscDrives &drives() const { return m_drives; }
+    // The name of the disc taken from a drive, until it plays or goes; empty
+    // when none is waiting there.
+    [[nodiscard]] const QString &waitingDiscName() const { return m_waitingDiscName; }
+    // Who takes discs out of the drives; none before the desktop's services
+    // have started (or in tests).
+    void setEjector(DriveEjector *ejector) { m_ejector = ejector; }
     // Where each disc was left is kept in store from now on (none: nowhere),
     // and Play on a disc kept there goes straight to its place. The session
     // does not own it.
@@ -96,6 +113,10 @@ public:
     void openDisc(const QString &path);
     void pause();
     void stop();
+    // Takes the disc out of its drive (the drive of the disc named, else the
+    // one with a disc in it, else the first), after stopping it where it
+    // plays from there. A drive that refuses is told later, by failed.
+    void eject();
     // The speed of the bar's fast forward and rewind, and the fastest the
     // desktop's media controls tell.
     static constexpr double kTrickPlaySpeed = 3.0;
@@ -135,8 +156,15 @@ public:
 signals:
     // The engine's state has changed.
     void stateChanged();
+    // The drives have been told anew (whether there is a disc to play may have changed).
+    void drivesChanged();
     // The volume or the mute has changed (stateChanged comes with it).
     void volumeChanged();
+    // The sound was asked for (a volume, a step, the mute), from the window
+    // or the desktop's media controls: told after it has changed, and also
+    // where it stays as it was at either end, which the viewer is shown all
+    // the same.
+    void soundAsked();
     // The title's playing time, once a second shown.
     void timeReported(qint32 timeCode);
     // A command that was accepted has failed later; the text is for the user.
@@ -166,6 +194,13 @@ private:
     [[nodiscard]] QString chooseNext(Stream stream);
     // The picture's clock runs on from where it is now, at the new pace.
     void runPictureClockOn();
+    // The drive the disc plays from, or that holds one: empty where that is
+    // not known (the engine finds the disc, or the disc is a file).
+    [[nodiscard]] QString driveOfDisc() const;
+    [[nodiscard]] bool isKnownDrive(const QString &device) const;
+    void takeDisc(const QString &device, const QString &name);
+    void loseDisc();
+    void ejectNow();
     // The disc's facts have come: Play goes on where it was left.
     void discOpened(const DiscInfo &disc);
     // The place of the disc open (or, before any, of the next) is forgotten.
@@ -194,6 +229,18 @@ private:
     qint64 m_reportedSecond = 0; // the second of the picture's last report
     double m_anchorRate = 1.0;
     bool m_anchorRuns = false;
+    // The drives as last told; none until the watch has told them.
+    DiscDrives m_drives;
+    bool m_drivesKnown = false;
+    // An inserted disc is taken: the program was started without a disc, or
+    // the disc it had has gone.
+    bool m_takesInsertedDisc = false;
+    QString m_waitingDiscName;
+    // The facts the engine still tells are of a disc that is gone.
+    bool m_factsOfGoneDisc = false;
+    DriveEjector *m_ejector = nullptr;
+    // The drive to eject once the engine has stopped playing from it.
+    std::optional<QString> m_ejectAfterStop;
     StateStore *m_store = nullptr;
     QString m_discId; // of the disc open last
     QTimer m_keepPlaceTimer;

@@ -29,7 +29,7 @@ STEP_SECONDS = 15
 MENU_TEXT = "ディスクのメニューを表示しています。"
 STOPPED_TEXT = "停止しました。"
 PANEL_VOLUME = "音量 95%"  # the panel's words after one step down from the full volume
-ITEMS = ["再生", "一時停止", "停止", "次のチャプター", "前のチャプター", "早送り", "巻き戻し",
+ITEMS = ["再生", "一時停止", "停止", "イジェクト", "次のチャプター", "前のチャプター", "早送り", "巻き戻し",
          "ルートメニュー", "タイトルメニュー", "フルスクリーン表示", "トピックの検索", "バージョン情報",
          "Lumbrel の終了"]
 LINE = re.compile(r"^ \[ Chapter\.(\d+) - \d\d:\d\d:\d\d \]$")

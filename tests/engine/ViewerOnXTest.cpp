@@ -242,7 +242,8 @@ TEST(ViewerOnX, TheWheelTheKeysAndTheMediaControlsShowOneVolumeKeptAcrossStopAnd
 {
     MediaControlsPeer peer;
     ViewerFixture fixture;
-    const DesktopSession desktop(QDBusConnection::sessionBus(), *fixture.session, fixture.window->commands(),
+    const DesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("none")), *fixture.session,
+                                 fixture.window->commands(),
                                  *fixture.window);
     ASSERT_TRUE(desktop.mpris());
     EXPECT_DOUBLE_EQ(peer.volume(), 1.0);
@@ -297,7 +298,8 @@ TEST(ViewerOnX, AFastWheelUpAndDownEndsWhereItsLastNotchAsked)
 {
     MediaControlsPeer peer;
     ViewerFixture fixture;
-    const DesktopSession desktop(QDBusConnection::sessionBus(), *fixture.session, fixture.window->commands(),
+    const DesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("none")), *fixture.session,
+                                 fixture.window->commands(),
                                  *fixture.window);
     ASSERT_TRUE(desktop.mpris());
     fixture.playIntoTitle();

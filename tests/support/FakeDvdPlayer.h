@@ -29,6 +29,7 @@ public:
     void Play() override { record(QStringLiteral("Play")); }
     void Pause() override { record(QStringLiteral("Pause")); }
     void Stop() override { record(QStringLiteral("Stop")); }
+    void Eject() override { record(QStringLiteral("Eject")); }
     void PlayBackwards(double speed, bool flag) override;
     void PlayForwards(double speed, bool flag) override;
     void ShowMenu(qint32 menuId) override;

@@ -106,7 +106,8 @@ struct MediaControls {
     std::unique_ptr<FrmMain> window =
         std::make_unique<FrmMain>(std::make_unique<VlcDvdPlayer>(session), session, boxes, kernel);
     std::unique_ptr<DesktopSession> desktop =
-        std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), session, window->commands(), *window);
+        std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("none")), session,
+                                         window->commands(), *window);
 
     [[nodiscard]] MprisService &mpris() const { return *desktop->mpris(); }
 

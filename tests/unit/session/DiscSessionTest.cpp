@@ -4,6 +4,7 @@
 #include "session/CommandText.h"
 #include "session/DiscSession.h"
 #include "session/DvdError.h"
+#include "session/DriveEjector.h"
 #include "session/DvdMenuId.h"
 #include "session/StateStore.h"
 
@@ -466,6 +467,203 @@ TEST(DiscSession, AnotherDiscIsOpenedAtOnceWhileOneIsOpenAndAtTheNextPlayOtherwi
     EXPECT_EQ(fixture.session.state().phase, Phase::Opening);
 }
 
+DiscDrive emptyDrive(const char *device)
+{
+    DiscDrive drive;
+    drive.device = QString::fromLatin1(device);
+    return drive;
+}
+
+DiscDrive driveWithVideo(const char *device, const char *name)
+{
+    return {.device = QString::fromLatin1(device), .holdsDisc = true, .holdsVideo = true,
+            .discName = QString::fromLatin1(name)};
+}
+
+// A locator that must not ask a drive: the watch of the drives knows them.
+DiscLocator locatorThatAsksNoDrive(const QTemporaryDir &dir)
+{
+    DiscLocator::Sources sources;
+    sources.cdromInfoPath = dir.filePath(QStringLiteral("none"));
+    sources.mountsPath = dir.filePath(QStringLiteral("none"));
+    sources.driveHoldsDisc = [](const QString &device) {
+        ADD_FAILURE() << "asked the drive " << device.toStdString();
+        return false;
+    };
+    return DiscLocator(sources);
+}
+
+TEST(DiscSession, TakesAVideoDiscInsertedStoppedOnlyWhereItHasNoDiscOfItsOwn)
+{
+    struct Row {
+        const char *what;
+        const char *named;    // the disc the program was started with
+        bool playing;         // the session plays when the disc comes
+        DiscDrive inserted;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"started without a disc", "", false, driveWithVideo("/dev/sr0", "FILM"), true},
+        {"started with its empty drive", "/dev/sr0", false, driveWithVideo("/dev/sr0", "FILM"), true},
+        {"started with another drive", "/dev/sr1", false, driveWithVideo("/dev/sr0", "FILM"), false},
+        {"started with an image", "/media/film.iso", false, driveWithVideo("/dev/sr0", "FILM"), false},
+        {"playing what the engine found", "", true, driveWithVideo("/dev/sr0", "FILM"), false},
+        {"a disc that is no video DVD", "", false, {.device = "/dev/sr0", .holdsDisc = true, .discName = "CD"}, false},
+    };
+    for (const Row &row : rows) {
+        FakeEngineHost host;
+        DiscSession session(host, QString::fromLatin1(row.named));
+        session.setDrives({emptyDrive("/dev/sr0"), emptyDrive("/dev/sr1")});
+        if (row.playing) {
+            session.play();
+            host.report(stateOf(Phase::Playing, 1, 0));
+        }
+        host.commands.clear();
+        QSignalSpy changes(&session, &DiscSession::stateChanged);
+        QSignalSpy noticed(&session, &DiscSession::noticed);
+        DiscDrives drives = {emptyDrive("/dev/sr0"), emptyDrive("/dev/sr1")};
+        drives[row.inserted.device == QLatin1String("/dev/sr0") ? 0 : 1] = row.inserted;
+        session.setDrives(drives);
+
+        // Nothing starts by itself, taken or not.
+        EXPECT_TRUE(host.commands.isEmpty()) << row.what;
+        EXPECT_EQ(session.waitingDiscName(), row.taken ? row.inserted.discName : QString()) << row.what;
+        EXPECT_EQ(changes.size(), row.taken ? 1 : 0) << row.what;
+        EXPECT_EQ(noticed.size(), row.taken ? 1 : 0) << row.what;
+        if (row.taken) {
+            EXPECT_EQ(noticed.value(0).value(0).toString(), QStringLiteral("ディスクが入りました（FILM）")) << row.what;
+        }
+        if (row.playing)
+            continue;
+        session.play();
+        ASSERT_EQ(host.kinds(), QList<Kind>{Kind::Open}) << row.what;
+        EXPECT_EQ(host.commands[0].path, row.taken ? row.inserted.device : QString::fromLatin1(row.named)) << row.what;
+        EXPECT_TRUE(session.waitingDiscName().isEmpty()) << row.what;
+    }
+}
+
+TEST(DiscSession, TheDiscsInTheDrivesWhenTheWatchStartsAreNotTakenAsInserted)
+{
+    FakeEngineHost host;
+    DiscSession session(host, QString());
+    QSignalSpy changes(&session, &DiscSession::stateChanged);
+    session.setDrives({driveWithVideo("/dev/sr0", "FILM")});
+    EXPECT_TRUE(session.waitingDiscName().isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_TRUE(host.commands.isEmpty());
+}
+
+TEST(DiscSession, ADiscGoneFromItsDriveStopsItAndForgetsItsFactsThenTheNextInsertedIsTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeEngineHost host;
+    DiscSession session(host, QStringLiteral("/dev/sr0"), locatorThatAsksNoDrive(dir));
+    session.setDrives({driveWithVideo("/dev/sr0", "FIRST"), emptyDrive("/dev/sr1")});
+    EXPECT_FALSE(session.knowsNoDisc());
+    session.play();
+    const EngineState playing = stateOf(Phase::Playing, 1, 0);
+    host.report(playing);
+    host.commands.clear();
+
+    session.setDrives({emptyDrive("/dev/sr0"), emptyDrive("/dev/sr1")});
+    EXPECT_EQ(host.kinds(), QList<Kind>{Kind::Stop});
+    // The engine's word on the disc that has gone is not taken for its facts.
+    EngineState stopped = playing;
+    stopped.phase = Phase::Stopped;
+    host.report(stopped);
+    EXPECT_EQ(session.state().phase, Phase::Stopped);
+    EXPECT_EQ(session.state().disc, nullptr);
+    EXPECT_TRUE(session.knowsNoDisc());
+
+    host.commands.clear();
+    session.setDrives({emptyDrive("/dev/sr0"), driveWithVideo("/dev/sr1", "SECOND")});
+    EXPECT_TRUE(host.commands.isEmpty());
+    EXPECT_EQ(session.waitingDiscName(), QStringLiteral("SECOND"));
+    EXPECT_FALSE(session.knowsNoDisc());
+    host.report(stopped);
+    EXPECT_EQ(session.state().disc, nullptr);
+    session.play();
+    ASSERT_EQ(host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(host.commands[0].path, QStringLiteral("/dev/sr1"));
+    // The new disc's facts, once the engine has opened it, are its own.
+    host.report(stateOf(Phase::Playing, 0));
+    EXPECT_NE(session.state().disc, nullptr);
+}
+
+// Ejects as a test tells it to: it keeps what it was asked until answered.
+struct FakeEjector final : DriveEjector {
+    QStringList asked;
+    QList<Outcome> waiting;
+
+    void eject(const QString &device, Outcome done) override
+    {
+        asked.append(device);
+        waiting.append(std::move(done));
+    }
+};
+
+TEST(DiscSession, EjectStopsWhatPlaysFromTheDriveFirstAndTellsWhatTheDriveSays)
+{
+    FakeEngineHost host;
+    FakeEjector ejector;
+    DiscSession session(host, QStringLiteral("/dev/sr0"));
+    session.setEjector(&ejector);
+    session.setDrives({driveWithVideo("/dev/sr0", "FILM")});
+    session.play();
+    host.report(stateOf(Phase::Playing, 1, 0));
+    host.commands.clear();
+
+    session.eject();
+    EXPECT_EQ(host.kinds(), QList<Kind>{Kind::Stop});
+    // The drive's door stays locked until the engine has let go of the disc.
+    EXPECT_TRUE(ejector.asked.isEmpty());
+    session.eject();
+    host.report(stateOf(Phase::Playing, 1, 0));
+    EXPECT_TRUE(ejector.asked.isEmpty());
+    host.report(stateOf(Phase::Stopped));
+    ASSERT_EQ(ejector.asked, QStringList{QStringLiteral("/dev/sr0")});
+
+    QSignalSpy noticed(&session, &DiscSession::noticed);
+    QSignalSpy failures(&session, &DiscSession::failed);
+    ejector.waiting.takeFirst()(std::nullopt);
+    EXPECT_EQ(noticed.size(), 1);
+    EXPECT_EQ(noticed.value(0).value(0).toString(), CommandText::discEjected());
+
+    // Stopped: at once. A refusal is told as a late failure is.
+    session.eject();
+    ASSERT_EQ(ejector.asked.size(), 2);
+    ejector.waiting.takeFirst()(CommandText::discInUse());
+    ASSERT_TRUE(failures.wait(5000));
+    EXPECT_EQ(failures.value(0).value(0).toString(), CommandText::discInUse());
+}
+
+TEST(DiscSession, EjectLeavesADiscOfAFilePlayingAndIsRefusedWithoutAnyDrive)
+{
+    FakeEngineHost host;
+    FakeEjector ejector;
+    DiscSession session(host, QStringLiteral("/media/film.iso"));
+    session.setEjector(&ejector);
+    session.play();
+    host.report(stateOf(Phase::Playing, 1, 0));
+    host.commands.clear();
+    session.eject();
+    EXPECT_TRUE(host.commands.isEmpty());
+    // The ejector finds the drive: the session knows none.
+    EXPECT_EQ(ejector.asked, QStringList{QString()});
+
+    session.setDrives({});
+    try {
+        session.eject();
+        ADD_FAILURE() << "eject without a drive was taken";
+    } catch (const DvdError &error) {
+        EXPECT_EQ(error.description(), CommandText::noDrive());
+    }
+    DiscSession alone(host, QString());
+    EXPECT_EQ(alone.refusal(Command::Eject), CommandText::noDrive());
+    EXPECT_EQ(ejector.asked.size(), 1);
+}
+
 // Title 1 plays three audio streams in three codings and two subtitle
 // streams, one of forced captions; title 2, in a set of its own, has two
 // angles and one audio stream of unknown language and coding.
@@ -717,6 +915,25 @@ TEST(DiscSession, StopWhileStoppedOrATitlePlayedToItsEndForgetsThePlace)
     fixture.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
     EXPECT_TRUE(fixture.playFroms().isEmpty());
     EXPECT_FALSE(fixture.kept());
+}
+
+TEST(DiscSession, ADiscTakenOutOfItsDriveKeepsItsPlaceWhetherItPlayedOrWasStopped)
+{
+    for (const bool stoppedFirst : {false, true}) {
+        SCOPED_TRACE(stoppedFirst ? "stopped first" : "playing");
+        PlacesFixture fixture;
+        fixture.session.setDrives({driveWithVideo("/media/disc", "FILM")});
+        fixture.playInTitle(60000);
+        if (stoppedFirst) {
+            fixture.session.stop();
+            fixture.host.report(stateOf(Phase::Stopped, -1, -1, fixture.disc));
+        }
+        fixture.session.setDrives({emptyDrive("/media/disc")});
+        const std::optional<DiscPlace> place = fixture.kept();
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->title, 1);
+        EXPECT_GE(place->timeMs, 60000);
+    }
 }
 
 } // namespace
