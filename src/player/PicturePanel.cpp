@@ -67,6 +67,28 @@ void PicturePanel::moveTo(QWidget &holder, QRect picture, bool fullScreen)
             handle->setFlag(Qt::WindowTransparentForInput);
     }
     hide();
+    // Paused, the ‖ goes along.
+    if (titlePaused())
+        showPausedMark();
+}
+
+bool PicturePanel::titlePaused() const
+{
+    const EngineState &state = m_session.state();
+    return state.inTitle() && state.phase == Phase::Paused;
+}
+
+void PicturePanel::showPausedMark()
+{
+    m_volumeChanged = false;
+    m_words.clear();
+    m_pausedMark = true;
+    refresh();
+    if (!isVisible() && parentWidget() && parentWidget()->isVisible()) {
+        show();
+        if (QWindow *handle = windowHandle())
+            handle->raise();
+    }
 }
 
 void PicturePanel::placeIn(QRect picture)
@@ -122,16 +144,11 @@ void PicturePanel::dismiss()
 
 void PicturePanel::onMomentOver()
 {
-    const EngineState &state = m_session.state();
-    if (!(state.inTitle() && state.phase == Phase::Paused)) {
-        dismiss();
-        return;
-    }
     // Paused in a title: the ‖ stays, small, until the disc goes on.
-    m_volumeChanged = false;
-    m_words.clear();
-    m_pausedMark = true;
-    refresh();
+    if (titlePaused())
+        showPausedMark();
+    else
+        dismiss();
 }
 
 void PicturePanel::onPointerMoved()
@@ -180,7 +197,7 @@ void PicturePanel::onSessionState()
         emit told(paceWords(*pace));
     } else if (chapterChanged && state.inTitle() && m_fullScreen) {
         showForAMoment();
-    } else if (m_pausedMark && !(state.inTitle() && state.phase == Phase::Paused)) {
+    } else if (m_pausedMark && !titlePaused()) {
         dismiss();
     } else if (isVisible()) {
         refresh();

@@ -121,11 +121,18 @@ TEST(PicturePanel, KeepsTheMarkWhileATitleIsPausedAndNeverStaysOverAMenu)
     ASSERT_TRUE(fixture.panel->isVisible());
     ASSERT_TRUE(fixture.momentIsOver());
     EXPECT_FALSE(fixture.panel->isVisible());
-    // A paused title's mark goes with a stop.
+    // A paused title's mark goes along into another holder (full screen
+    // left), and goes with a stop.
     fixture.report(Phase::Playing);
     fixture.report(Phase::Paused);
-    ASSERT_TRUE(fixture.momentIsOver());
-    ASSERT_TRUE(fixture.panel->isVisible());
+    QWidget other;
+    other.resize(320, 240);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    fixture.panel->moveTo(other, other.rect(), false);
+    EXPECT_EQ(fixture.panel->parentWidget(), &other);
+    EXPECT_TRUE(fixture.panel->isVisible());
+    EXPECT_EQ(fixture.panel->lines(), QStringList{QStringLiteral("‖")});
     fixture.report(Phase::Stopped, -1);
     EXPECT_FALSE(fixture.panel->isVisible());
 }
