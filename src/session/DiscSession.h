@@ -160,6 +160,11 @@ signals:
     void drivesChanged();
     // The volume or the mute has changed (stateChanged comes with it).
     void volumeChanged();
+    // The sound was asked for (a volume, a step, the mute), from the window
+    // or the desktop's media controls: told after it has changed, and also
+    // where it stays as it was at either end, which the viewer is shown all
+    // the same.
+    void soundAsked();
     // The title's playing time, once a second shown.
     void timeReported(qint32 timeCode);
     // A command that was accepted has failed later; the text is for the user.
