@@ -107,8 +107,11 @@ struct Event {
         // disc: the facts of the disc just opened, or none once no disc is
         // open; told once a disc, ahead of the first state that plays it.
         Disc,
+        // streams: the viewer's choice as the engine holds it now, the disc's
+        // own program (a button of its menu) having chosen some stream anew.
+        DiscChoseStreams,
     };
-    static constexpr Kind kLastKind = Kind::Disc;
+    static constexpr Kind kLastKind = Kind::DiscChoseStreams;
 
     Kind kind = Kind::State;
     quint32 version = kVersion;
@@ -118,6 +121,7 @@ struct Event {
     TimeReport time{};
     QString description{};
     Refusal refusal = Refusal::Chapter;
+    StreamChoice streams{};
 
     friend bool operator==(const Event &, const Event &) = default;
 };
