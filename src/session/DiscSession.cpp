@@ -38,6 +38,8 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator
     connect(&m_host, &EngineHost::timeReported, this, &DiscSession::onTimeReported);
     connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
+    // The disc's menus may choose over the viewer, as the disc was made.
+    connect(&m_host, &EngineHost::discChoseStreams, this, [this](const StreamChoice &streams) { m_streams = streams; });
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
     // Before anyone else hears of the change: they read the clock.
     connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
