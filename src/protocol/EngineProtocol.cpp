@@ -327,6 +327,9 @@ void visitEvent(Io &io, Message &event)
     case Kind::Refused:
         io.kind(event.refusal, EngineProtocol::Refusal::TitleMenu, "refusal");
         return;
+    case Kind::Skipped:
+        io.integer64(event.skippedMs, 0, kMaximumTitleLengthMs, "skipped time");
+        return;
     case Kind::Unavailable:
     case Kind::Pong:
         return;

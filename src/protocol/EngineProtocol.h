@@ -19,7 +19,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 10;
+inline constexpr quint32 kVersion = 11;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -97,8 +97,11 @@ struct Event {
         // disc: the facts of the disc just opened, or none once no disc is
         // open; told once a disc, ahead of the first state that plays it.
         Disc,
+        // skippedMs: the disc could not be read for a stretch of the title,
+        // which playback passed over; it plays on.
+        Skipped,
     };
-    static constexpr Kind kLastKind = Kind::Disc;
+    static constexpr Kind kLastKind = Kind::Skipped;
 
     Kind kind = Kind::State;
     quint32 version = kVersion;
@@ -108,6 +111,7 @@ struct Event {
     TimeReport time{};
     QString description{};
     Refusal refusal = Refusal::Chapter;
+    qint64 skippedMs = 0;
 
     friend bool operator==(const Event &, const Event &) = default;
 };

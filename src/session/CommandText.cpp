@@ -1,5 +1,7 @@
 #include "session/CommandText.h"
 
+#include <algorithm>
+
 namespace CommandText {
 
 QString engineUnavailable()
@@ -60,6 +62,13 @@ QString noChapterInMenu()
 QString fullScreenUnavailable()
 {
     return QStringLiteral("フルスクリーン表示にできません。");
+}
+
+QString unreadableSkipped(qint64 skippedMs)
+{
+    // In whole seconds, and never none: something was passed over.
+    const qint64 seconds = std::max<qint64>(1, (skippedMs + 500) / 1000);
+    return QStringLiteral("読み取れない部分を飛ばしました（%1 秒）").arg(seconds);
 }
 
 } // namespace CommandText

@@ -18,4 +18,8 @@ namespace CommandText {
 [[nodiscard]] QString noChapterInMenu();
 [[nodiscard]] QString fullScreenUnavailable();
 
+// A word for the viewer: playback passed over a stretch of the title that
+// could not be read, this long.
+[[nodiscard]] QString unreadableSkipped(qint64 skippedMs);
+
 } // namespace CommandText

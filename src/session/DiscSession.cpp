@@ -23,6 +23,8 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator
     connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
+    connect(&m_host, &EngineHost::skipped, this,
+            [this](qint64 skippedMs) { emit noticed(CommandText::unreadableSkipped(skippedMs)); });
     // Before anyone else hears of the change: they read the clock.
     connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
 }

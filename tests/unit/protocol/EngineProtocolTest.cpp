@@ -255,6 +255,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Event::Kind::Pong},
         {.kind = Event::Kind::Disc, .disc = discOfTwoSets()},
         {.kind = Event::Kind::Disc},
+        {.kind = Event::Kind::Skipped, .skippedMs = 2480},
     };
     for (const Event &event : events) {
         const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(event)));
