@@ -2,31 +2,103 @@
 
 #include "client/EngineHost.h"
 #include "session/CommandText.h"
+#include "session/DriveEjector.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
+#include "session/StateStore.h"
+#include "session/StreamWords.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 using Phase = EngineState::Phase;
 
+const DiscDrive *driveAt(const DiscDrives &drives, const QString &device)
+{
+    const auto found = std::find_if(drives.cbegin(), drives.cend(), [&](const DiscDrive &drive) { return drive.device == device; });
+    return found == drives.cend() ? nullptr : &*found;
+}
+
 } // namespace
 
 DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator, QObject *parent)
-    : QObject(parent), m_host(host), m_discPath(std::move(discPath)), m_locator(std::move(locator))
+    : QObject(parent),
+      m_host(host),
+      m_discPath(std::move(discPath)),
+      m_locator(std::move(locator)),
+      m_takesInsertedDisc(m_discPath.isEmpty())
 {
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
     connect(&m_host, &EngineHost::timeReported, this, &DiscSession::onTimeReported);
     connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
+    // The disc's menus may choose over the viewer, as the disc was made.
+    connect(&m_host, &EngineHost::discChoseStreams, this, [this](const StreamChoice &streams) { m_streams = streams; });
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
     connect(&m_host, &EngineHost::skipped, this,
             [this](qint64 skippedMs) { emit noticed(CommandText::unreadableSkipped(skippedMs)); });
     // Before anyone else hears of the change: they read the clock.
     connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
+    m_keepPlaceTimer.setInterval(kKeepPlaceIntervalMs);
+    connect(&m_keepPlaceTimer, &QTimer::timeout, this, &DiscSession::keepPlace);
+}
+
+void DiscSession::setStateStore(StateStore *store)
+{
+    m_store = store;
+}
+
+void DiscSession::keepPlace()
+{
+    if (m_resumingTo && m_resumingSince.elapsed() >= kResumeGivenUpMs)
+        m_resumingTo.reset();
+    if (!m_store || m_discId.isEmpty() || !m_state.inTitle() || !m_lastTime || m_resumingTo)
+        return;
+    DiscPlace place = m_store->place(m_discId).value_or(DiscPlace{});
+    place.discId = m_discId;
+    place.title = m_state.title;
+    place.timeMs = pictureMs();
+    place.lastPlayed = QDateTime::currentDateTimeUtc();
+    m_store->keepPlace(place);
+}
+
+void DiscSession::forgetPlace()
+{
+    m_resumingTo.reset();
+    if (!m_store)
+        return;
+    if (m_discId.isEmpty())
+        m_forgetNextPlace = true;
+    else
+        m_store->forgetPlace(m_discId);
+}
+
+void DiscSession::discOpened(const DiscInfo &disc)
+{
+    m_discId = disc.discId;
+    m_resumingTo.reset();
+    if (!m_store || m_discId.isEmpty())
+        return;
+    if (std::exchange(m_forgetNextPlace, false)) {
+        m_store->forgetPlace(m_discId);
+        return;
+    }
+    const std::optional<DiscPlace> place = m_store->place(m_discId);
+    if (!place || !disc.title(place->title))
+        return;
+    const qint64 lengthMs = disc.titleLengthMs(place->title);
+    if (lengthMs > 0 && place->timeMs >= lengthMs)
+        return;
+    m_resumingTo = place;
+    m_resumingSince.start();
+    m_host.playFrom(place->title, place->timeMs);
+    emit noticed(CommandText::resumingFrom(place->timeMs));
 }
 
 DiscSession::~DiscSession()
@@ -38,7 +110,113 @@ bool DiscSession::knowsNoDisc() const
 {
     if (m_state.hasDisc() || m_state.phase == Phase::Opening)
         return false;
-    return m_locator.knowsNoDisc(m_discPath);
+    if (!m_drivesKnown)
+        return m_locator.knowsNoDisc(m_discPath);
+    DiscLocator::KnownDrives known;
+    for (const DiscDrive &drive : m_drives) {
+        known.devices.append(drive.device);
+        if (drive.holdsVideo)
+            known.withDisc.append(drive.device);
+    }
+    return m_locator.knowsNoDisc(m_discPath, known);
+}
+
+void DiscSession::setDrives(const DiscDrives &drives)
+{
+    const DiscDrives before = std::exchange(m_drives, drives);
+    // The discs in the drives when the watch starts are where they were: the
+    // engine finds them when Play asks.
+    if (!std::exchange(m_drivesKnown, true))
+        return emit drivesChanged();
+    for (const DiscDrive &was : before) {
+        const DiscDrive *now = driveAt(drives, was.device);
+        if (was.holdsDisc && (!now || !now->holdsDisc) && (m_discPath.isEmpty() || m_discPath == was.device))
+            loseDisc();
+    }
+    for (const DiscDrive &now : drives) {
+        const DiscDrive *was = driveAt(before, now.device);
+        if (!now.holdsVideo || (was && was->holdsVideo))
+            continue;
+        const bool playing = m_state.hasDisc() || m_state.phase == Phase::Opening;
+        if ((m_takesInsertedDisc || now.device == m_discPath) && !playing)
+            takeDisc(now.device, now.discName);
+    }
+    emit drivesChanged();
+}
+
+bool DiscSession::isKnownDrive(const QString &device) const
+{
+    return !device.isEmpty() && driveAt(m_drives, device);
+}
+
+void DiscSession::takeDisc(const QString &device, const QString &name)
+{
+    m_discPath = device;
+    m_waitingDiscName = name;
+    m_takesInsertedDisc = true;
+    m_factsOfGoneDisc = true;
+    m_state.disc.reset();
+    emit stateChanged();
+    emit noticed(CommandText::discInserted(name));
+}
+
+void DiscSession::loseDisc()
+{
+    // Whatever still reads from the drive has nothing to read any more. (A
+    // stop while stopped would forget where the disc was left.)
+    if (m_state.phase != Phase::Idle && m_state.phase != Phase::Stopped)
+        stop();
+    m_discPath.clear();
+    m_waitingDiscName.clear();
+    m_takesInsertedDisc = true;
+    m_factsOfGoneDisc = true;
+    m_state.disc.reset();
+    m_lastTime.reset();
+    emit stateChanged();
+}
+
+QString DiscSession::driveOfDisc() const
+{
+    if (isKnownDrive(m_discPath) || m_discPath.startsWith(QLatin1String("/dev/")))
+        return m_discPath;
+    if (!m_discPath.isEmpty())
+        return {};
+    for (const DiscDrive &drive : m_drives)
+        if (drive.holdsDisc)
+            return drive.device;
+    return {};
+}
+
+void DiscSession::eject()
+{
+    require(Command::Eject);
+    // One eject at a time: the last still waits for the engine to stop.
+    if (m_ejectAfterStop)
+        return;
+    const QString device = driveOfDisc();
+    m_ejectAfterStop = device;
+    // The drive keeps its door locked while the engine reads from it.
+    const bool playsFromIt = m_state.phase == Phase::Playing || m_state.phase == Phase::Paused || m_state.phase == Phase::Opening;
+    if (playsFromIt && (m_discPath.isEmpty() || m_discPath == device)) {
+        stop();
+        return;
+    }
+    ejectNow();
+}
+
+void DiscSession::ejectNow()
+{
+    if (!m_ejectAfterStop || !m_ejector)
+        return;
+    const QString device = *std::exchange(m_ejectAfterStop, std::nullopt);
+    m_ejector->eject(device, [self = QPointer<DiscSession>(this)](const std::optional<QString> &refusal) {
+        if (!self)
+            return;
+        if (refusal)
+            self->tell(*refusal);
+        else
+            emit self->noticed(CommandText::discEjected());
+    });
 }
 
 std::optional<QString> DiscSession::refusal(Command command) const
@@ -47,6 +225,10 @@ std::optional<QString> DiscSession::refusal(Command command) const
     switch (command) {
     case Command::Play:
     case Command::Stop:
+        return std::nullopt;
+    case Command::Eject:
+        if (!m_ejector || (m_drivesKnown && m_drives.isEmpty()))
+            return CommandText::noDrive();
         return std::nullopt;
     case Command::Pause:
         if (m_state.phase == Phase::Paused || m_state.phase == Phase::Playing || m_state.phase == Phase::Opening)
@@ -122,7 +304,9 @@ void DiscSession::play()
     case Phase::Idle:
     case Phase::Stopped:
         m_state.phase = Phase::Opening;
-        m_host.open(m_discPath);
+        m_waitingDiscName.clear();
+        m_factsOfGoneDisc = false;
+        m_host.open(m_discPath, m_streams);
         break;
     case Phase::Opening:
         break;
@@ -136,9 +320,13 @@ void DiscSession::play()
 void DiscSession::openDisc(const QString &path)
 {
     m_discPath = path;
+    // Another disc, with streams of its own.
+    m_streams = {};
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
         return;
     m_state.phase = Phase::Opening;
+    m_waitingDiscName.clear();
+    m_factsOfGoneDisc = false;
     m_host.open(m_discPath);
 }
 
@@ -151,8 +339,11 @@ void DiscSession::pause()
 
 void DiscSession::stop()
 {
+    // Stop while stopped: the next Play starts the disc afresh.
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
-        return;
+        return forgetPlace();
+    keepPlace();
+    m_resumingTo.reset();
     // Told as the engine reports it stopped: the picture goes once libVLC
     // has ended drawing.
     m_state.phase = Phase::Stopped;
@@ -164,6 +355,7 @@ void DiscSession::playForwards(double speed)
     if (!EngineProtocol::isValidSpeed(speed))
         throw DvdError(CommandText::badSpeed());
     require(Command::FastForward);
+    resumeOverruled();
     m_host.playForwards(speed);
 }
 
@@ -172,6 +364,7 @@ void DiscSession::playBackwards(double speed)
     if (!EngineProtocol::isValidSpeed(speed))
         throw DvdError(CommandText::badSpeed());
     require(Command::Rewind);
+    resumeOverruled();
     m_host.playBackwards(speed);
 }
 
@@ -179,9 +372,11 @@ void DiscSession::showMenu(qint32 menuId)
 {
     if (menuId == static_cast<qint32>(DvdMenuId::Root)) {
         require(Command::RootMenu);
+        resumeOverruled();
         m_host.showRootMenu();
     } else if (menuId == static_cast<qint32>(DvdMenuId::Title)) {
         require(Command::TitleMenu);
+        resumeOverruled();
         m_host.showTitleMenu();
     } else {
         throw DvdError(CommandText::unknownMenu(menuId));
@@ -200,6 +395,7 @@ int DiscSession::chapterFrom() const
 
 void DiscSession::askChapter(int chapter)
 {
+    resumeOverruled();
     m_chapterAsked = chapter;
     m_chapterAskedClock.start();
     m_host.playChapter(chapter);
@@ -231,8 +427,64 @@ bool DiscSession::navigate(MenuNavigation direction)
 {
     if (!m_state.inMenu())
         return false;
+    resumeOverruled();
     m_host.navigate(direction);
     return true;
+}
+
+void DiscSession::nextStream(Stream stream)
+{
+    emit noticed(chooseNext(stream));
+}
+
+QString DiscSession::chooseNext(Stream stream)
+{
+    if (!m_state.hasDisc())
+        return CommandText::notPlaying();
+    const DiscInfo::TitleSet *set = m_state.disc ? m_state.disc->titleSet(m_state.titleSet) : nullptr;
+    const DiscInfo::Title *title = m_state.disc ? m_state.disc->title(m_state.title) : nullptr;
+    if (!m_state.inTitle() || !set || !title)
+        return CommandText::notInTitle();
+    StreamChoice next = m_streams;
+    QString words;
+    switch (stream) {
+    case Stream::Audio: {
+        const int count = static_cast<int>(set->audioLanguages.size());
+        if (count == 0)
+            return StreamWords::noAudio();
+        // From the viewer's last choice, else from what the disc plays.
+        const int from = m_streams.audio.value_or(m_state.audioStream);
+        next.audio = from < 0 ? 0 : (from + 1) % count;
+        words = StreamWords::audio(*set, *next.audio);
+        break;
+    }
+    case Stream::Subtitles: {
+        const int count = static_cast<int>(set->subtitleLanguages.size());
+        if (count == 0)
+            return StreamWords::noSubtitles();
+        const int from = m_streams.subtitle.value_or(m_state.subtitleStream);
+        next.subtitle = from + 1 < count ? std::max(from + 1, 0) : StreamChoice::kSubtitlesOff;
+        words = StreamWords::subtitles(*set, *next.subtitle);
+        break;
+    }
+    case Stream::Angle: {
+        if (title->angles < 2)
+            return StreamWords::noAngles();
+        const int from = m_streams.angle.value_or(std::max(m_state.angle, 1));
+        next.angle = from % title->angles + 1;
+        words = StreamWords::angle(*next.angle, title->angles);
+        break;
+    }
+    }
+    setStreamChoice(next);
+    return words;
+}
+
+void DiscSession::setStreamChoice(const StreamChoice &streams)
+{
+    m_streams = streams;
+    if (m_state.hasDisc())
+        m_host.chooseStreams(m_streams);
 }
 
 void DiscSession::setVolume(int volume)
@@ -252,14 +504,15 @@ void DiscSession::setMuted(bool muted)
 
 void DiscSession::askSound(int volume, bool muted)
 {
-    if (volume == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = volume;
-    m_state.muted = muted;
-    m_state.soundRequest = ++m_soundRequest;
-    m_host.setVolume(volume, muted, m_soundRequest);
-    emit stateChanged();
-    emit volumeChanged();
+    if (volume != m_state.volume || muted != m_state.muted) {
+        m_state.volume = volume;
+        m_state.muted = muted;
+        m_state.soundRequest = ++m_soundRequest;
+        m_host.setVolume(volume, muted, m_soundRequest);
+        emit stateChanged();
+        emit volumeChanged();
+    }
+    emit soundAsked();
 }
 
 void DiscSession::onEngineState(const EngineState &state)
@@ -267,6 +520,14 @@ void DiscSession::onEngineState(const EngineState &state)
     // A stop asked for here holds until the engine has carried it out.
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
+    // A title left at its end by the disc itself is played to its end: the
+    // next Play starts afresh.
+    const bool titleLeft = m_state.inTitle() && (!state.inTitle() || state.title != m_state.title);
+    if (titleLeft && m_lastTime && m_state.disc) {
+        const qint64 lengthMs = m_state.disc->titleLengthMs(m_state.title);
+        if (lengthMs > 0 && pictureMs() >= lengthMs - kTitleEndMs)
+            forgetPlace();
+    }
     // A time told of another title, or of a disc that has stopped, is no one's now.
     if (!state.inTitle() || state.title != m_state.title)
         m_lastTime.reset();
@@ -274,6 +535,8 @@ void DiscSession::onEngineState(const EngineState &state)
     if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
         m_chapterAsked.reset();
     EngineState next = state;
+    if (m_factsOfGoneDisc)
+        next.disc.reset();
     // The sound of a state that answers an earlier request than the last is
     // not the sound any more, whatever it is: the same volume may have been
     // asked before. Once the last is carried out the engine's word holds.
@@ -283,10 +546,21 @@ void DiscSession::onEngineState(const EngineState &state)
         next.soundRequest = m_state.soundRequest;
     }
     const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
+    const bool discCame = next.disc && next.disc != m_state.disc;
     m_state = next;
+    if (next.inTitle() && next.phase == Phase::Playing) {
+        if (!m_keepPlaceTimer.isActive())
+            m_keepPlaceTimer.start();
+    } else {
+        m_keepPlaceTimer.stop();
+    }
+    if (discCame)
+        discOpened(*next.disc);
     emit stateChanged();
     if (soundChanged)
         emit volumeChanged();
+    if (m_state.phase == Phase::Stopped || m_state.phase == Phase::Idle)
+        ejectNow();
 }
 
 void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
@@ -294,6 +568,10 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     if (!m_state.hasDisc() || time.title < 1)
         return;
     m_lastTime = time;
+    // The disc is where it was sent (the time's report comes as the picture
+    // shows it, a video unit or so off): from now on its place is kept.
+    if (m_resumingTo && time.title == m_resumingTo->title && time.shownMs + kLandedWithinMs >= m_resumingTo->timeMs)
+        m_resumingTo.reset();
     m_anchorMs = time.shownMs;
     m_reportedSecond = time.shownMs / 1000;
     m_sinceAnchor.start();
@@ -356,6 +634,7 @@ void DiscSession::onUnavailable()
         emit stateChanged();
     }
     tell(CommandText::engineUnavailable());
+    ejectNow();
 }
 
 void DiscSession::tell(const QString &description)
