@@ -203,7 +203,8 @@ private:
     void ejectNow();
     // The disc's facts have come: Play goes on where it was left.
     void discOpened(const DiscInfo &disc);
-    // The place of the disc open (or, before any, of the next) is forgotten.
+    // The place of the disc open or stopped (or, without one, of the next
+    // to open) is forgotten.
     void forgetPlace();
     // The viewer has gone elsewhere before the disc reached its place.
     void resumeOverruled() { m_resumingTo.reset(); }
@@ -242,7 +243,6 @@ private:
     // The drive to eject once the engine has stopped playing from it.
     std::optional<QString> m_ejectAfterStop;
     StateStore *m_store = nullptr;
-    QString m_discId; // of the disc open last
     QTimer m_keepPlaceTimer;
     // Where the disc was sent, until it is there: its place is not kept meanwhile.
     std::optional<DiscPlace> m_resumingTo;
