@@ -110,8 +110,11 @@ struct Event {
         // streams: the viewer's choice as the engine holds it now, the disc's
         // own program (a button of its menu) having chosen some stream anew.
         DiscChoseStreams,
+        // skippedMs: the disc could not be read for a stretch of the title,
+        // which playback passed over; it plays on.
+        Skipped,
     };
-    static constexpr Kind kLastKind = Kind::DiscChoseStreams;
+    static constexpr Kind kLastKind = Kind::Skipped;
 
     Kind kind = Kind::State;
     quint32 version = kVersion;
@@ -122,6 +125,7 @@ struct Event {
     QString description{};
     Refusal refusal = Refusal::Chapter;
     StreamChoice streams{};
+    qint64 skippedMs = 0;
 
     friend bool operator==(const Event &, const Event &) = default;
 };
