@@ -214,10 +214,22 @@ TEST(PictureClock, AnArrowsJumpShowsTheMomentItSaysAndTheStatusLineFollowsAtOnce
     // Past the end, the end: the title's last moments, then the root menu, as
     // the disc goes at the end of its title.
     words.clear();
+    QElapsedTimer sinceUp;
+    sinceUp.start();
     QTest::keyClick(disc.stopButton(), Qt::Key_Up);
     EXPECT_EQ(words, QStringList{QStringLiteral("00:00:40 / 00:00:40")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(39000); }, kStepTimeoutMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return disc.state().inMenu(); }, kStepTimeoutMs));
+    // Once the jump's picture is due, no title frame but the last moments'.
+    QList<qint64> framesSeen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const Reading reading = disc.shown();
+            if (reading.kind == Reading::Kind::Frame && sinceUp.elapsed() > 400)
+                framesSeen.append(reading.ms());
+            return disc.state().inMenu();
+        },
+        kStepTimeoutMs));
+    for (const qint64 frame : framesSeen)
+        EXPECT_GE(frame, 39500 - kLandingBeforeMs);
     EXPECT_TRUE(disc.boxes.boxes.isEmpty());
 }
 
