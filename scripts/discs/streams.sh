@@ -4,9 +4,11 @@
 # and tones (English stereo at 440 Hz, Japanese mono at 660 Hz, French 5.1 at
 # 990 Hz; ffmpeg numbers each coding's streams from 0, and a disc's streams
 # are numbered across codings, so they share one),
-# and two subtitle streams, each a box of its own colour low in the picture
-# through the title (English red, German green). One title of 40 seconds
-# on a grey ground, no menus.
+# and two subtitle streams, each a box of its own colour in the middle of the
+# picture, where the word over the picture leaves it seen, through the title
+# (English red, German green). One title of 40 seconds
+# on a grey ground; its title menu, a second long, sets the French audio and
+# plays the title again.
 #
 #   streams.sh OUTDIR
 #
@@ -28,7 +30,7 @@ ff -f lavfi -i "color=c=0x505050:s=720x480:r=30000/1001:d=$seconds" \
    -c:a ac3 -b:a 192k -ac:a:0 2 -ac:a:1 1 -ac:a:2 6 \
    -f dvd "$work/streams-a.mpg"
 for box in 0:red 1:green; do
-  ff -f lavfi -i "color=c=${box#*:}:s=720x480,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*between(X,260,459)*between(Y,360,419)'" \
+  ff -f lavfi -i "color=c=${box#*:}:s=720x480,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*between(X,260,459)*between(Y,220,279)'" \
      -frames:v 1 "$work/sub${box%%:*}.png"
   # A subpicture each second, one after the other: a stream chosen late
   # shows from its next second on.
@@ -44,8 +46,15 @@ spumux -s0 -m dvd "$work/sub0.xml" < "$work/streams-a.mpg" > "$work/streams-s.mp
   || { cat "$work/spumux.log" >&2; exit 1; }
 spumux -s1 -m dvd "$work/sub1.xml" < "$work/streams-s.mpg" > "$work/streams.mpg" 2>> "$work/spumux.log" \
   || { cat "$work/spumux.log" >&2; exit 1; }
+# The title menu chooses as a disc's audio menu does: it sets the French
+# audio and goes back into the title, after a second of its own.
+ff -f lavfi -i "color=c=0x1040a0:s=720x480:r=30000/1001:d=1" -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
+   -vf "drawtext=fontfile=$font:fontsize=56:fontcolor=white:x=(w-tw)/2:y=120:text='Audio French'" \
+   -target ntsc-dvd -b:v 1500k -aspect 4:3 "$work/menu.mpg"
 dvd_xml "$work/streams.xml" "$work/streams" <<OUTLINE
 first-play jump title 1;
+menus format=ntsc aspect=4:3
+<pgc entry="title"><pre>audio=2;</pre><vob file="$work/menu.mpg"/><post>jump title 1;</post></pgc>
 titleset
 titles format=ntsc aspect=4:3 audio=en audio=ja audio=fr subpicture=en subpicture=de
 <pgc><vob file="$work/streams.mpg"/></pgc>

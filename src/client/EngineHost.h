@@ -55,6 +55,9 @@ signals:
     void failed(const QString &description);
     // The disc would not make the last jump; it plays on where it is.
     void refused(EngineProtocol::Refusal refusal);
+    // The disc's own program has chosen streams anew: streams is the viewer's
+    // choice that holds from now on.
+    void discChoseStreams(const StreamChoice &streams);
     // There is no engine: the helper would not start, or libVLC in it.
     void unavailable();
 

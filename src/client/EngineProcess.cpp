@@ -243,6 +243,9 @@ void EngineProcess::handle(const Event &event)
     case Event::Kind::Failed:
         emit failed(event.description);
         break;
+    case Event::Kind::DiscChoseStreams:
+        emit discChoseStreams(event.streams);
+        break;
     case Event::Kind::Refused:
         emit refused(event.refusal);
         break;

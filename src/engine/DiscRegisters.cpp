@@ -58,6 +58,18 @@ extern "C" dvdnav_status_t dvdnav_close(dvdnav_t *self)
 
 namespace DiscRegisters {
 
+std::optional<Streams> streams()
+{
+    const std::lock_guard lock(handleLock);
+    if (!openHandle)
+        return std::nullopt;
+    int32_t angle = 0;
+    int32_t count = 0;
+    dvdnav_get_angle_info(openHandle, &angle, &count);
+    return Streams{.audio = dvdnav_get_active_audio_stream(openHandle),
+                   .angle = angle};
+}
+
 std::optional<Angles> angles()
 {
     const std::lock_guard lock(handleLock);

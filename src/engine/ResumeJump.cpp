@@ -7,8 +7,10 @@ void ResumeJump::ask(int title, qint64 ms)
 
 ResumeJump::Call ResumeJump::titleBegan(int title)
 {
-    if (!m_place || title == m_place->title)
+    if (!m_place)
         return {};
+    if (title == m_place->title)
+        return timeTold(title);
     if (++m_place->tries > kMostTries) {
         m_place.reset();
         return {};

@@ -8,9 +8,10 @@
 // libVLC's DVD module takes a title only once the disc has begun, and a disc
 // may refuse a title until its first play (a warning, a logo) has run: the
 // title is asked at each title the disc enters on its own until the place's
-// title begins, a few times at most; the time in it once libVLC tells a time
-// of that title, when its pictures come. Anything the viewer asks meanwhile
-// ends the way there. It only decides; the engine asks libVLC.
+// title begins, a few times at most; the time in it as that title begins,
+// before its first picture (the title's start is never shown), or, asked
+// while it plays, at libVLC's next time of it. Anything the viewer asks
+// meanwhile ends the way there. It only decides; the engine asks libVLC.
 class ResumeJump
 {
 public:

@@ -118,6 +118,9 @@ void VlcEngine::open(const QString &requestedPath, const StreamChoice &streams)
 {
     m_streams = streams;
     m_tracks.setChoice(streams);
+    // The disc's program sets its registers the same way each time it
+    // starts: they are compared across Stop and Play, not across discs.
+    m_registers.reset();
     m_resume.cancel();
     endRewind();
     m_phases->discOpened();
@@ -425,7 +428,10 @@ void VlcEngine::handleTitleChanged(int title)
     if (title >= 1 && disc)
         m_state.titleSet = disc->titleSetOf(title);
     const MenuJumps::Call waiting = m_menus.titleBegan(title);
+    if (title >= 1)
+        followTheDiscsChoice();
     applyStreamChoice();
+    noteRegisters();
     updateAudioLanguage();
     chooseSubtitles();
     updateStreams();
@@ -503,10 +509,35 @@ void VlcEngine::chooseStreams(const StreamChoice &streams)
     if (stoppedOrIdle())
         return;
     applyStreamChoice();
+    noteRegisters();
     updateAudioLanguage();
     chooseSubtitles();
     updateStreams();
     publish();
+}
+
+void VlcEngine::followTheDiscsChoice()
+{
+    const std::optional<DiscRegisters::Streams> now = DiscRegisters::streams();
+    if (!m_registers || !now)
+        return;
+    StreamChoice kept = m_streams;
+    if (now->audio != m_registers->audio)
+        kept.audio.reset();
+    if (now->angle != m_registers->angle)
+        kept.angle.reset();
+    if (kept == m_streams)
+        return;
+    m_streams = kept;
+    m_tracks.setChoice(kept);
+    emit discChoseStreams(kept);
+}
+
+void VlcEngine::noteRegisters()
+{
+    // In the menus the registers tell the menus' streams.
+    if (m_state.title >= 1 && !stoppedOrIdle())
+        m_registers = DiscRegisters::streams();
 }
 
 void VlcEngine::applyStreamChoice()

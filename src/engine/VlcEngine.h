@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DiscFacts.h"
+#include "engine/DiscRegisters.h"
 #include "engine/DiscTracks.h"
 #include "engine/MenuJumps.h"
 #include "engine/PlaybackClock.h"
@@ -75,6 +76,9 @@ signals:
     // The playing time of a title, at most once per shown second.
     void timeReported(const EngineProtocol::TimeReport &time);
     void failed(const QString &description);
+    // The disc's own program has chosen streams anew, over some of the
+    // viewer's choice: streams is the choice held from now on.
+    void discChoseStreams(const StreamChoice &streams);
     // The disc would not make the last jump asked of it; it plays on.
     void refused(EngineProtocol::Refusal refusal);
     // libVLC would not start.
@@ -97,6 +101,11 @@ private:
     bool updateAudioLanguage();
     // Plays the streams the viewer chose, in a title that has them.
     void applyStreamChoice();
+    // Gives up the viewer's choice of the audio or the angle where the disc's
+    // program has set its register since (a button of its menu), as a title begins.
+    void followTheDiscsChoice();
+    // The stream registers as they are now, in a title.
+    void noteRegisters();
     // The streams of the title as they are now, into the state; whether they changed.
     bool updateStreams();
     // Plays the disc opened last from its start (its first play), or
@@ -132,6 +141,8 @@ private:
     std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
     StreamChoice m_streams;
+    // The stream registers as the viewer's choice left them, for the disc open.
+    std::optional<DiscRegisters::Streams> m_registers;
     MenuJumps m_menus;
     ResumeJump m_resume;
     LibvlcLogReader *m_log = nullptr;

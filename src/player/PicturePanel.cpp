@@ -43,8 +43,8 @@ PicturePanel::PicturePanel(DiscSession &session, QWidget *holder) : QWidget(hold
         if (isVisible())
             refresh();
     });
-    // Also when the desktop's media controls have set it.
-    connect(&m_session, &DiscSession::volumeChanged, this, &PicturePanel::showVolume);
+    // However it was asked, the desktop's media controls too.
+    connect(&m_session, &DiscSession::soundAsked, this, &PicturePanel::showVolume);
     connect(&m_session, &DiscSession::noticed, this, &PicturePanel::showWords);
     m_title = m_session.state().title;
     m_chapter = m_session.state().chapter;
@@ -67,6 +67,28 @@ void PicturePanel::moveTo(QWidget &holder, QRect picture, bool fullScreen)
             handle->setFlag(Qt::WindowTransparentForInput);
     }
     hide();
+    // Paused, the ‖ goes along.
+    if (titlePaused())
+        showPausedMark();
+}
+
+bool PicturePanel::titlePaused() const
+{
+    const EngineState &state = m_session.state();
+    return state.inTitle() && state.phase == Phase::Paused;
+}
+
+void PicturePanel::showPausedMark()
+{
+    m_volumeChanged = false;
+    m_words.clear();
+    m_pausedMark = true;
+    refresh();
+    if (!isVisible() && parentWidget() && parentWidget()->isVisible()) {
+        show();
+        if (QWindow *handle = windowHandle())
+            handle->raise();
+    }
 }
 
 void PicturePanel::placeIn(QRect picture)
@@ -122,16 +144,11 @@ void PicturePanel::dismiss()
 
 void PicturePanel::onMomentOver()
 {
-    const EngineState &state = m_session.state();
-    if (!(state.inTitle() && state.phase == Phase::Paused)) {
-        dismiss();
-        return;
-    }
     // Paused in a title: the ‖ stays, small, until the disc goes on.
-    m_volumeChanged = false;
-    m_words.clear();
-    m_pausedMark = true;
-    refresh();
+    if (titlePaused())
+        showPausedMark();
+    else
+        dismiss();
 }
 
 void PicturePanel::onPointerMoved()
@@ -180,7 +197,7 @@ void PicturePanel::onSessionState()
         emit told(paceWords(*pace));
     } else if (chapterChanged && state.inTitle() && m_fullScreen) {
         showForAMoment();
-    } else if (m_pausedMark && !(state.inTitle() && state.phase == Phase::Paused)) {
+    } else if (m_pausedMark && !titlePaused()) {
         dismiss();
     } else if (isVisible()) {
         refresh();

@@ -30,7 +30,8 @@ public:
     explicit PicturePanel(DiscSession &session, QWidget *holder = nullptr);
 
     // Into a holder of the picture, above the picture's own window, which lies
-    // at picture there (logical pixels). Hidden until the next command.
+    // at picture there (logical pixels). Hidden until the next command, but
+    // for the ‖ of a paused title.
     void moveTo(QWidget &holder, QRect picture, bool fullScreen);
     // The picture's place in its holder; the panel keeps to its lower left.
     void placeIn(QRect picture);
@@ -65,6 +66,9 @@ private:
     [[nodiscard]] static std::optional<Pace> paceOf(const EngineState &state);
     [[nodiscard]] static QString paceWords(const Pace &pace);
 
+    [[nodiscard]] bool titlePaused() const;
+    // The ‖ alone, while a title is paused.
+    void showPausedMark();
     void onSessionState();
     void onMomentOver();
     void refresh();

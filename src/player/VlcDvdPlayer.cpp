@@ -446,26 +446,14 @@ int VlcDvdPlayer::Volume() const
     return m_session.state().volume;
 }
 
-void VlcDvdPlayer::showVolume(int volumeBefore, bool mutedBefore)
-{
-    // A change shows itself (the session tells the panel); at either end,
-    // where the volume stays as it was, the panel shows it all the same.
-    if (m_session.state().volume == volumeBefore && m_session.state().muted == mutedBefore)
-        m_panel->showVolume();
-}
-
 void VlcDvdPlayer::setVolume(int volume)
 {
-    const EngineState before = m_session.state();
     m_session.setVolume(volume);
-    showVolume(before.volume, before.muted);
 }
 
 void VlcDvdPlayer::ChangeVolume(int steps)
 {
-    const EngineState before = m_session.state();
     m_session.changeVolume(steps);
-    showVolume(before.volume, before.muted);
 }
 
 void VlcDvdPlayer::NextStream(DiscSession::Stream stream)
@@ -480,9 +468,7 @@ bool VlcDvdPlayer::Mute() const
 
 void VlcDvdPlayer::setMute(bool mute)
 {
-    const EngineState before = m_session.state();
     m_session.setMuted(mute);
-    showVolume(before.volume, before.muted);
 }
 
 void VlcDvdPlayer::onSessionState()

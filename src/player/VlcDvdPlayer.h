@@ -90,8 +90,6 @@ private:
     void noteCommand();
     // A command the panel tells of in the window as well.
     void showPanel();
-    // The volume was asked for: the panel shows it, also where it stays at an end.
-    void showVolume(int volumeBefore, bool mutedBefore);
     void placePanel();
 
     DiscSession &m_session;

@@ -358,6 +358,9 @@ void visitEvent(Io &io, Message &event)
     case Kind::Refused:
         io.kind(event.refusal, EngineProtocol::Refusal::TitleMenu, "refusal");
         return;
+    case Kind::DiscChoseStreams:
+        visitStreams(io, event.streams);
+        return;
     case Kind::Unavailable:
     case Kind::Pong:
         return;

@@ -20,7 +20,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 12;
+inline constexpr quint32 kVersion = 13;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -106,8 +106,11 @@ struct Event {
         // disc: the facts of the disc just opened, or none once no disc is
         // open; told once a disc, ahead of the first state that plays it.
         Disc,
+        // streams: the viewer's choice as the engine holds it now, the disc's
+        // own program (a button of its menu) having chosen some stream anew.
+        DiscChoseStreams,
     };
-    static constexpr Kind kLastKind = Kind::Disc;
+    static constexpr Kind kLastKind = Kind::DiscChoseStreams;
 
     Kind kind = Kind::State;
     quint32 version = kVersion;
@@ -117,6 +120,7 @@ struct Event {
     TimeReport time{};
     QString description{};
     Refusal refusal = Refusal::Chapter;
+    StreamChoice streams{};
 
     friend bool operator==(const Event &, const Event &) = default;
 };

@@ -38,6 +38,8 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator
     connect(&m_host, &EngineHost::timeReported, this, &DiscSession::onTimeReported);
     connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
+    // The disc's menus may choose over the viewer, as the disc was made.
+    connect(&m_host, &EngineHost::discChoseStreams, this, [this](const StreamChoice &streams) { m_streams = streams; });
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
     // Before anyone else hears of the change: they read the clock.
     connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
@@ -54,12 +56,14 @@ void DiscSession::keepPlace()
 {
     if (m_resumingTo && m_resumingSince.elapsed() >= kResumeGivenUpMs)
         m_resumingTo.reset();
-    if (!m_store || m_discId.isEmpty() || !m_state.inTitle() || !m_lastTime || m_resumingTo)
+    const QString discId = m_state.disc ? m_state.disc->discId : QString();
+    if (!m_store || discId.isEmpty() || !m_state.inTitle() || !m_lastTime || m_resumingTo)
         return;
-    DiscPlace place = m_store->place(m_discId).value_or(DiscPlace{});
-    place.discId = m_discId;
+    DiscPlace place = m_store->place(discId).value_or(DiscPlace{});
+    place.discId = discId;
     place.title = m_state.title;
     place.timeMs = pictureMs();
+    place.streams = m_streams;
     place.lastPlayed = QDateTime::currentDateTimeUtc();
     m_store->keepPlace(place);
 }
@@ -69,23 +73,23 @@ void DiscSession::forgetPlace()
     m_resumingTo.reset();
     if (!m_store)
         return;
-    if (m_discId.isEmpty())
+    // The disc open, or stopped with its facts; else the next to open.
+    if (!m_state.disc || m_state.disc->discId.isEmpty())
         m_forgetNextPlace = true;
     else
-        m_store->forgetPlace(m_discId);
+        m_store->forgetPlace(m_state.disc->discId);
 }
 
 void DiscSession::discOpened(const DiscInfo &disc)
 {
-    m_discId = disc.discId;
     m_resumingTo.reset();
-    if (!m_store || m_discId.isEmpty())
+    if (!m_store || disc.discId.isEmpty())
         return;
     if (std::exchange(m_forgetNextPlace, false)) {
-        m_store->forgetPlace(m_discId);
+        m_store->forgetPlace(disc.discId);
         return;
     }
-    const std::optional<DiscPlace> place = m_store->place(m_discId);
+    const std::optional<DiscPlace> place = m_store->place(disc.discId);
     if (!place || !disc.title(place->title))
         return;
     const qint64 lengthMs = disc.titleLengthMs(place->title);
@@ -93,8 +97,16 @@ void DiscSession::discOpened(const DiscInfo &disc)
         return;
     m_resumingTo = place;
     m_resumingSince.start();
+    // The streams chosen then, where none has been chosen in this run since.
+    StreamChoice streams = m_streams;
+    streams.audio = streams.audio ? streams.audio : place->streams.audio;
+    streams.subtitle = streams.subtitle ? streams.subtitle : place->streams.subtitle;
+    streams.angle = streams.angle ? streams.angle : place->streams.angle;
+    if (streams != m_streams) {
+        m_streams = streams;
+        m_host.chooseStreams(m_streams);
+    }
     m_host.playFrom(place->title, place->timeMs);
-    emit noticed(CommandText::resumingFrom(place->timeMs));
 }
 
 DiscSession::~DiscSession()
@@ -518,14 +530,15 @@ void DiscSession::setMuted(bool muted)
 
 void DiscSession::askSound(int volume, bool muted)
 {
-    if (volume == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = volume;
-    m_state.muted = muted;
-    m_state.soundRequest = ++m_soundRequest;
-    m_host.setVolume(volume, muted, m_soundRequest);
-    emit stateChanged();
-    emit volumeChanged();
+    if (volume != m_state.volume || muted != m_state.muted) {
+        m_state.volume = volume;
+        m_state.muted = muted;
+        m_state.soundRequest = ++m_soundRequest;
+        m_host.setVolume(volume, muted, m_soundRequest);
+        emit stateChanged();
+        emit volumeChanged();
+    }
+    emit soundAsked();
 }
 
 void DiscSession::onEngineState(const EngineState &state)
@@ -583,12 +596,21 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     m_lastTime = time;
     // The disc is where it was sent (the time's report comes as the picture
     // shows it, a video unit or so off): from now on its place is kept.
+    std::optional<DiscPlace> landed;
     if (m_resumingTo && time.title == m_resumingTo->title && time.shownMs + kLandedWithinMs >= m_resumingTo->timeMs)
-        m_resumingTo.reset();
+        landed = std::exchange(m_resumingTo, std::nullopt);
     m_anchorMs = time.shownMs;
     m_reportedSecond = time.shownMs / 1000;
     m_sinceAnchor.start();
     emit timeReported(time.timeCode);
+    if (landed) {
+        // A choice asked while the disc opened was seen lost now and then
+        // by the time the place shows: it is asked once more from there.
+        if (m_streams != StreamChoice{})
+            m_host.chooseStreams(m_streams);
+        // The viewer is told as the place's picture shows.
+        emit noticed(CommandText::resumingFrom(landed->timeMs));
+    }
 }
 
 qint64 DiscSession::pictureMs() const

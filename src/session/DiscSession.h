@@ -160,6 +160,11 @@ signals:
     void drivesChanged();
     // The volume or the mute has changed (stateChanged comes with it).
     void volumeChanged();
+    // The sound was asked for (a volume, a step, the mute), from the window
+    // or the desktop's media controls: told after it has changed, and also
+    // where it stays as it was at either end, which the viewer is shown all
+    // the same.
+    void soundAsked();
     // The title's playing time, once a second shown.
     void timeReported(qint32 timeCode);
     // A command that was accepted has failed later; the text is for the user.
@@ -200,7 +205,8 @@ private:
     void ejectNow();
     // The disc's facts have come: Play goes on where it was left.
     void discOpened(const DiscInfo &disc);
-    // The place of the disc open (or, before any, of the next) is forgotten.
+    // The place of the disc open or stopped (or, without one, of the next
+    // to open) is forgotten.
     void forgetPlace();
     // The viewer has gone elsewhere before the disc reached its place.
     void resumeOverruled() { m_resumingTo.reset(); }
@@ -241,7 +247,6 @@ private:
     // The drive to eject once the engine has stopped playing from it.
     std::optional<QString> m_ejectAfterStop;
     StateStore *m_store = nullptr;
-    QString m_discId; // of the disc open last
     QTimer m_keepPlaceTimer;
     // Where the disc was sent, until it is there: its place is not kept meanwhile.
     std::optional<DiscPlace> m_resumingTo;

@@ -35,9 +35,9 @@ QJsonObject toJson(const DiscPlace &place)
         if (value)
             json.insert(QLatin1String(key), *value);
     };
-    choice("audio", place.audio);
-    choice("subtitle", place.subtitle);
-    choice("angle", place.angle);
+    choice("audio", place.streams.audio);
+    choice("subtitle", place.streams.subtitle);
+    choice("angle", place.streams.angle);
     return json;
 }
 
@@ -52,13 +52,15 @@ std::optional<DiscPlace> fromJson(const QJsonValue &value)
     place.lastPlayed = QDateTime::fromString(json.value(QStringLiteral("lastPlayed")).toString(), Qt::ISODateWithMs);
     if (place.discId.isEmpty() || place.title < 1 || place.timeMs < 0 || !place.lastPlayed.isValid())
         return std::nullopt;
-    const auto choice = [&](const char *key, int lowest) -> std::optional<int> {
-        const int chosen = json.value(QLatin1String(key)).toInt(-1);
-        return chosen >= lowest ? std::optional(chosen) : std::nullopt;
+    // Each choice within what a disc can hold, or none.
+    const auto choice = [&](const char *key, int lowest, int highest) -> std::optional<int> {
+        const QJsonValue chosen = json.value(QLatin1String(key));
+        const int number = chosen.toInt(lowest - 1);
+        return chosen.isDouble() && number >= lowest && number <= highest ? std::optional(number) : std::nullopt;
     };
-    place.audio = choice("audio", 0);
-    place.subtitle = choice("subtitle", 0);
-    place.angle = choice("angle", 1);
+    place.streams.audio = choice("audio", 0, 7);
+    place.streams.subtitle = choice("subtitle", StreamChoice::kSubtitlesOff, 31);
+    place.streams.angle = choice("angle", 1, 9);
     return place;
 }
 

@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 #include "ScreenFrameReader.h"
 
+#include "engine/DiscReader.h"
+#include "protocol/TimeCode.h"
 #include "session/StateStore.h"
 
 #include <QSignalSpy>
@@ -69,13 +71,13 @@ TEST(Resume, PlayAfterTheWindowWasKilledGoesStraightToWhereItWas)
                  static_cast<long long>(killedAtMs), static_cast<long long>(first.ms()), static_cast<long long>(offMs));
     EXPECT_LE(offMs, 1000);
     EXPECT_GE(offMs, -(DiscSession::kKeepPlaceIntervalMs + 1500));
-    ASSERT_GE(again.noticed.size(), 1);
-    EXPECT_TRUE(again.noticed[0][0].toString().startsWith(QStringLiteral("前回の続きから再生します（00:00:1")))
-        << again.noticed[0][0].toString().toStdString();
-    // And it plays on from there, the status line with it.
+    // And it plays on from there, the status line with it, and says so.
     ASSERT_TRUE(QTest::qWaitFor([&] { return reader.read(again.player->videoWindow()).ms() >= first.ms() + 1000; },
                                 kStepTimeoutMs));
     EXPECT_TRUE(again.status().contains(QStringLiteral("Chapter.2"))) << again.status().toStdString();
+    ASSERT_EQ(again.noticed.size(), 1);
+    EXPECT_TRUE(again.noticed[0][0].toString().startsWith(QStringLiteral("前回の続きから再生します（00:00:1")))
+        << again.noticed[0][0].toString().toStdString();
 }
 
 TEST(Resume, AFolderAndItsImageAreOneDiscLeftWhereItWasStopped)
@@ -105,6 +107,56 @@ TEST(Resume, AFolderAndItsImageAreOneDiscLeftWhereItWasStopped)
     image.click(2);
     image.click(0);
     EXPECT_TRUE(image.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
+}
+
+TEST(Resume, ADiscWhoseFirstPlayShowsAWarningGoesToItsPlaceWithoutIt)
+{
+    const QString path = kDiscs + "/shapes/warning";
+    const std::optional<DiscFacts> facts = DiscReader::read(path, nullptr);
+    ASSERT_TRUE(facts.has_value());
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    // Left twelve seconds into its second title, the fourteen chapters.
+    StateStore(state.path()).keepPlace(
+        {.discId = facts->discId, .title = 2, .timeMs = 12000, .lastPlayed = QDateTime::currentDateTimeUtc()});
+
+    KeptDisc disc(path, state.path());
+    QSignalSpy times(disc.session.get(), &DiscSession::timeReported);
+    disc.click(0);
+    // Its first play would show the warning title (the first chapter's
+    // colour) for three seconds before its menu.
+    int warnings = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const Picture shown = disc.picture();
+        warnings += shown == Picture::Chapter1;
+        return shown == Picture::Chapter2 && disc.state().title == 2 && disc.timeReports > 0;
+    }, kOpenTimeoutMs));
+    EXPECT_EQ(warnings, 0);
+    // Nor is the title's start shown first, in the picture or the status line.
+    ASSERT_GE(times.size(), 1);
+    EXPECT_GE(TimeCode::wholeSeconds(times[0][0].toInt()), 11);
+    EXPECT_LE(TimeCode::wholeSeconds(times.last()[0].toInt()), 14);
+}
+
+TEST(Resume, TheAudioChosenThenIsTheAudioAgain)
+{
+    const QString path = kDiscs + "/streams";
+    const std::optional<DiscFacts> facts = DiscReader::read(path, nullptr);
+    ASSERT_TRUE(facts.has_value());
+    QTemporaryDir state;
+    ASSERT_TRUE(state.isValid());
+    // Its third audio stream, where the locale's language would choose the second.
+    StreamChoice chosen;
+    chosen.audio = 2;
+    StateStore(state.path()).keepPlace({.discId = facts->discId, .title = 1, .timeMs = 2000, .streams = chosen,
+                                        .lastPlayed = QDateTime::currentDateTimeUtc()});
+
+    KeptDisc disc(path, state.path());
+    disc.click(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disc.state().inTitle() && disc.timeReports > 0; }, kOpenTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disc.state().audioStream == 2; }, kStepTimeoutMs))
+        << disc.state().audioStream;
+    EXPECT_EQ(disc.session->streamChoice(), chosen);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace {
 
 // The streams disc (scripts/discs/streams.sh): English stereo at 440 Hz,
 // Japanese mono at 660 Hz, French 5.1 at 990 Hz, all AC-3; subtitles in English (a red
-// box low in the picture) and German (a green one). The tests run in the C
+// box in the middle of the picture) and German (a green one). The tests run in the C
 // locale, where the disc's Japanese audio plays first and no subtitles show.
 const QList<int> kTones = {440, 660, 990};
 
@@ -97,13 +97,40 @@ TEST(Streams, TheAudioChosenIsTheAudioHeardFromTheDiscsOwnOnAndAfterStopAndPlay)
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
+// The viewer's choice holds into the menus and out of them, but a menu that
+// chooses the audio itself (this disc's title menu sets the French) has the
+// last word, as the disc was made; the keys then step on from there.
+TEST(Streams, TheDiscsOwnMenuMayChooseOverTheViewer)
+{
+    SoundRecorder sound;
+    ASSERT_TRUE(sound.recording());
+    StreamsFixture fixture;
+    fixture.playTitle();
+    ASSERT_TRUE(hears(sound, 660));
+    EXPECT_EQ(fixture.press(Qt::Key_J), QStringLiteral("字幕 1/2 英語"));
+    EXPECT_EQ(fixture.press(Qt::Key_A), QStringLiteral("音声 3/3 フランス語 AC-3 5.1"));
+    EXPECT_EQ(fixture.press(Qt::Key_A), QStringLiteral("音声 1/3 英語 AC-3 ステレオ"));
+    ASSERT_TRUE(hears(sound, 440));
+
+    fixture.press(Qt::Key_T);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu(); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inTitle(); }, kStepTimeoutMs));
+    ASSERT_TRUE(hears(sound, 990));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.state().audioStream == 2; }, kStepTimeoutMs));
+    // The subtitles the menu left alone stay as the viewer chose them.
+    EXPECT_EQ(fixture.session->streamChoice(), (StreamChoice{.audio = std::nullopt, .subtitle = 0, .angle = std::nullopt}));
+    EXPECT_EQ(fixture.press(Qt::Key_A), QStringLiteral("音声 1/3 英語 AC-3 ステレオ"));
+    ASSERT_TRUE(hears(sound, 440));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
 enum class Subtitle { Unknown, None, English, German };
 
-// The subtitle box low in the picture: red for English, green for German,
-// the disc's grey ground where none shows.
+// The subtitle box in the middle of the picture: red for English, green for
+// German, the disc's grey ground where none shows.
 Subtitle subtitleShown(const EngineFixture &fixture)
 {
-    const std::optional<QColor> colour = fixture.colourAt(0.5, 390.0 / 480.0);
+    const std::optional<QColor> colour = fixture.colourAt(0.5, 250.0 / 480.0);
     if (!colour)
         return Subtitle::Unknown;
     if (colour->red() > 150 && colour->green() < 80)

@@ -9,7 +9,7 @@ namespace {
 using Call = ResumeJump::Call;
 using Kind = Call::Kind;
 
-TEST(ResumeJump, AsksThePlacesTitleAtEachTitleTheDiscEntersThenItsTimeOnce)
+TEST(ResumeJump, AsksThePlacesTitleAtEachTitleTheDiscEntersThenItsTimeAsItBegins)
 {
     ResumeJump jump;
     EXPECT_EQ(jump.titleBegan(0), Call{});
@@ -18,10 +18,15 @@ TEST(ResumeJump, AsksThePlacesTitleAtEachTitleTheDiscEntersThenItsTimeOnce)
     EXPECT_EQ(jump.titleBegan(3), (Call{.kind = Kind::Title, .title = 2}));
     EXPECT_EQ(jump.timeTold(3), Call{});
     EXPECT_EQ(jump.titleBegan(0), (Call{.kind = Kind::Title, .title = 2}));
-    EXPECT_EQ(jump.titleBegan(2), Call{});
-    EXPECT_EQ(jump.timeTold(2), (Call{.kind = Kind::Time, .title = 2, .ms = 754000}));
+    // The time as the title begins, before its first picture.
+    EXPECT_EQ(jump.titleBegan(2), (Call{.kind = Kind::Time, .title = 2, .ms = 754000}));
     EXPECT_FALSE(jump.pending());
     EXPECT_EQ(jump.timeTold(2), Call{});
+
+    // Asked while the place's title plays already: at its next time.
+    jump.ask(2, 5000);
+    EXPECT_EQ(jump.timeTold(1), Call{});
+    EXPECT_EQ(jump.timeTold(2), (Call{.kind = Kind::Time, .title = 2, .ms = 5000}));
 }
 
 TEST(ResumeJump, ADiscThatWillNotGoThereOrTheViewerEndsTheWay)

@@ -121,11 +121,18 @@ TEST(PicturePanel, KeepsTheMarkWhileATitleIsPausedAndNeverStaysOverAMenu)
     ASSERT_TRUE(fixture.panel->isVisible());
     ASSERT_TRUE(fixture.momentIsOver());
     EXPECT_FALSE(fixture.panel->isVisible());
-    // A paused title's mark goes with a stop.
+    // A paused title's mark goes along into another holder (full screen
+    // left), and goes with a stop.
     fixture.report(Phase::Playing);
     fixture.report(Phase::Paused);
-    ASSERT_TRUE(fixture.momentIsOver());
-    ASSERT_TRUE(fixture.panel->isVisible());
+    QWidget other;
+    other.resize(320, 240);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    fixture.panel->moveTo(other, other.rect(), false);
+    EXPECT_EQ(fixture.panel->parentWidget(), &other);
+    EXPECT_TRUE(fixture.panel->isVisible());
+    EXPECT_EQ(fixture.panel->lines(), QStringList{QStringLiteral("‖")});
     fixture.report(Phase::Stopped, -1);
     EXPECT_FALSE(fixture.panel->isVisible());
 }
@@ -144,6 +151,19 @@ TEST(PicturePanel, ShowsAndTellsTheVolumeAndTheSessionsWords)
     EXPECT_EQ(fixture.toldWords(),
               (QStringList{QStringLiteral("音量 95%"), QStringLiteral("音量 ミュート"), QStringLiteral("英語 AC-3 5.1（音声 2/3）")}));
     // All of it goes with the moment; the next shows only what is new.
+    ASSERT_TRUE(fixture.momentIsOver());
+    // The sound asked for where it stays, at either end: shown and told all
+    // the same, once a request.
+    for (const auto &ask : std::initializer_list<std::function<void(DiscSession &)>>{
+             [](DiscSession &s) { s.setMuted(true); }, [](DiscSession &s) { s.setMuted(false); },
+             [](DiscSession &s) { s.setVolume(100); }, [](DiscSession &s) { s.changeVolume(1); },
+             [](DiscSession &s) { s.changeVolume(-100); }, [](DiscSession &s) { s.changeVolume(-1); }})
+        ask(fixture.session);
+    EXPECT_TRUE(fixture.panel->isVisible());
+    EXPECT_EQ(fixture.panel->lines().value(2), QStringLiteral("音量 0%"));
+    EXPECT_EQ(fixture.toldWords(), (QStringList{QStringLiteral("音量 ミュート"), QStringLiteral("音量 95%"),
+                                                QStringLiteral("音量 100%"), QStringLiteral("音量 100%"),
+                                                QStringLiteral("音量 0%"), QStringLiteral("音量 0%")}));
     ASSERT_TRUE(fixture.momentIsOver());
     EXPECT_FALSE(fixture.panel->isVisible());
     emit fixture.session.noticed(QStringLiteral("アングルはありません"));

@@ -268,6 +268,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Event::Kind::Pong},
         {.kind = Event::Kind::Disc, .disc = discOfTwoSets()},
         {.kind = Event::Kind::Disc},
+        {.kind = Event::Kind::DiscChoseStreams, .streams = {.audio = std::nullopt, .subtitle = 4, .angle = 2}},
     };
     for (const Event &event : events) {
         const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(event)));

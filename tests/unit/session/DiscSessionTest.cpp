@@ -862,11 +862,17 @@ TEST(DiscSession, PlayOnADiscLeftSomewhereGoesStraightThereAndSaysSo)
     ASSERT_EQ(fixture.playFroms().size(), 1);
     EXPECT_EQ(fixture.playFroms()[0].title, 1);
     EXPECT_EQ(fixture.playFroms()[0].timeMs, 754000);
-    ASSERT_EQ(noticed.size(), 1);
-    EXPECT_EQ(noticed[0][0].toString(), QStringLiteral("前回の続きから再生します（00:12:34）"));
     // Once: the facts come with every state of the disc.
     fixture.host.report(stateOf(Phase::Playing, 0, -1, fixture.disc));
     EXPECT_EQ(fixture.playFroms().size(), 1);
+    // Said as the place's picture shows, once.
+    fixture.host.report(stateOf(Phase::Playing, 1, 0, fixture.disc));
+    fixture.host.reportTime(0, 1, 0, 0, true);
+    EXPECT_TRUE(noticed.isEmpty());
+    for (const qint64 ms : {753600, 754000})
+        fixture.host.reportTime(0, 1, 0, ms, true);
+    ASSERT_EQ(noticed.size(), 1);
+    EXPECT_EQ(noticed[0][0].toString(), QStringLiteral("前回の続きから再生します（00:12:34）"));
 
     // Another disc, or a place its disc does not have, plays from its start.
     for (const auto &[what, disc] : {std::pair{"another disc", discWithId(QStringLiteral("ffff"))},
@@ -908,6 +914,27 @@ TEST(DiscSession, ThePlaceIsKeptAtStopAndAtTheEndButNotBeforeTheDiscIsThere)
     fixture.host.reportTime(0, 1, 2, 27000);
     fixture.session.keepPlace();
     EXPECT_NEAR(fixture.kept()->timeMs, 27000, 500);
+}
+
+TEST(DiscSession, ThePlaceKeepsTheStreamsChosenAndPlayTakesThemBack)
+{
+    const StreamChoice chosen{.audio = 1, .subtitle = StreamChoice::kSubtitlesOff, .angle = 2};
+    PlacesFixture fixture;
+    fixture.playInTitle(20000);
+    fixture.session.setStreamChoice(chosen);
+    fixture.session.stop();
+    ASSERT_TRUE(fixture.kept());
+    EXPECT_EQ(fixture.kept()->streams, chosen);
+
+    // The next run: the streams go to the engine before the place is asked.
+    PlacesFixture next;
+    next.store = std::make_unique<StateStore>(fixture.dir.path());
+    next.session.setStateStore(next.store.get());
+    next.session.play();
+    next.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    ASSERT_EQ(next.host.kinds(), (QList<Kind>{Kind::Open, Kind::ChooseStreams, Kind::PlayFrom}));
+    EXPECT_EQ(next.host.commands[1].streams, chosen);
+    EXPECT_EQ(next.session.streamChoice(), chosen);
 }
 
 TEST(DiscSession, StopWhileStoppedOrATitlePlayedToItsEndForgetsThePlace)

@@ -126,9 +126,7 @@ TEST(StateStore, KeepsWhereEachDiscWasLeftWithTheViewersChoicesAndForgetsItWhenA
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     DiscPlace chosen = placeOf(1);
-    chosen.audio = 1;
-    chosen.subtitle = 0;
-    chosen.angle = 2;
+    chosen.streams = {.audio = 1, .subtitle = StreamChoice::kSubtitlesOff, .angle = 2};
     const DiscPlace plain = placeOf(2, 0);
     {
         StateStore store(dir.path());
@@ -140,7 +138,7 @@ TEST(StateStore, KeepsWhereEachDiscWasLeftWithTheViewersChoicesAndForgetsItWhenA
     const StateStore next(dir.path());
     EXPECT_EQ(next.place(chosen.discId), chosen);
     EXPECT_EQ(next.place(plain.discId), plain);
-    EXPECT_FALSE(next.place(plain.discId)->audio);
+    EXPECT_EQ(next.place(plain.discId)->streams, StreamChoice{});
     EXPECT_FALSE(next.place(placeOf(3).discId));
     EXPECT_EQ(next.placeCount(), 2);
 }
