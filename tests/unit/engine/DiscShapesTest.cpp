@@ -141,6 +141,11 @@ TEST(SubtitleChoice, SubtitlesShowOnlyWhereTheAudioIsNotInTheUsersLanguage)
         EXPECT_EQ(SubtitleChoice::choose(QString::fromLatin1(row.user), QString::fromLatin1(row.audio), *row.streams),
                   row.shown)
             << row.user << " / " << row.audio;
+    // Subtitles turned off by the viewer still leave the forced captions of
+    // the audio's language, and only those.
+    EXPECT_EQ(SubtitleChoice::forcedCaptions(QStringLiteral("ja"), withForced), 2);
+    EXPECT_EQ(SubtitleChoice::forcedCaptions(QStringLiteral("en"), withForced), std::nullopt);
+    EXPECT_EQ(SubtitleChoice::forcedCaptions(QStringLiteral("en"), enDe), std::nullopt);
 }
 
 TEST(DiscKind, PlacesThatHoldNoDvdAreToldApartFromDamagedDvds)
