@@ -60,6 +60,9 @@ signals:
     void discChoseStreams(const StreamChoice &streams);
     // There is no engine: the helper would not start, or libVLC in it.
     void unavailable();
+    // The disc could not be read for a stretch of the title, which playback
+    // passed over; it plays on.
+    void skipped(qint64 skippedMs);
 
 protected:
     // Hands a command to the engine.

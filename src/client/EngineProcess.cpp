@@ -252,6 +252,9 @@ void EngineProcess::handle(const Event &event)
     case Event::Kind::Unavailable:
         emit unavailable();
         break;
+    case Event::Kind::Skipped:
+        emit skipped(event.skippedMs);
+        break;
     case Event::Kind::Pong:
         // Pongs come in order: one to a ping sent after the last command
         // says the helper has carried that command out.

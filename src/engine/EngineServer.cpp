@@ -109,6 +109,8 @@ void EngineServer::greet(const Command &hello)
     });
     connect(m_engine.get(), &VlcEngine::refused, this,
             [this](EngineProtocol::Refusal refusal) { write({.kind = Event::Kind::Refused, .refusal = refusal}); });
+    connect(m_engine.get(), &VlcEngine::skipped, this,
+            [this](qint64 skippedMs) { write({.kind = Event::Kind::Skipped, .skippedMs = skippedMs}); });
     connect(m_engine.get(), &VlcEngine::unavailable, this, [this] { write({.kind = Event::Kind::Unavailable}); });
     m_engine->initialise();
 }

@@ -14,6 +14,7 @@
 #include "engine/PhaseMachine.h"
 #include "engine/PictureTime.h"
 #include "engine/PlayerEvents.h"
+#include "engine/ReadRecovery.h"
 #include "engine/TrickPlay.h"
 #include "protocol/TimeCode.h"
 
@@ -74,6 +75,26 @@ void VlcEngine::initialise()
     m_log->start(m_instance.get());
     qCDebug(lcEngine, "title info in the manager's menus: %s",
             ManagerMenuTitle::answered() ? "the engine's" : "libdvdnav's alone, without menu highlights there");
+    qCDebug(lcEngine, "unreadable stretches of a title: %s",
+            ReadRecovery::answered() ? "passed over" : "the end of playback");
+    // On libVLC's reading thread: handed over to this one.
+    ReadRecovery::setListener({
+        .stopped =
+            [this](qint64 readThroughMs) {
+                QMetaObject::invokeMethod(this, [this, readThroughMs] { m_time->readerStopped(readThroughMs); },
+                                          Qt::QueuedConnection);
+            },
+        .skipped =
+            [this](qint64 skippedMs, qint64 landingMs) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, skippedMs, landingMs] {
+                        m_time->readerLanded(landingMs);
+                        emit skipped(skippedMs);
+                    },
+                    Qt::QueuedConnection);
+            },
+    });
 
     m_player.reset(libvlc_media_player_new(m_instance.get()));
     if (!m_player)
@@ -102,6 +123,7 @@ void VlcEngine::shutdown()
     }
     m_player.reset();
     m_media.reset();
+    ReadRecovery::setListener({});
     m_log->stop();
     m_instance.reset();
 }
@@ -385,8 +407,9 @@ void VlcEngine::applyVolume()
 
 void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
 {
-    // A time of the title before the last change is not this title's.
-    if (title != m_state.title)
+    // A time of the title before the last change is not this title's, nor
+    // one of the reader's tries past a stretch it cannot read.
+    if (title != m_state.title || ReadRecovery::skipping())
         return;
     m_time->sample(milliseconds, wall);
     carryOut(m_resume.timeTold(title));

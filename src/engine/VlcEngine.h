@@ -83,6 +83,9 @@ signals:
     void refused(EngineProtocol::Refusal refusal);
     // libVLC would not start.
     void unavailable();
+    // The disc could not be read for a stretch of the title, which playback
+    // passed over (ReadRecovery); it plays on.
+    void skipped(qint64 skippedMs);
 
 private:
     void handleTime(int title, qint64 milliseconds, qint64 wall);

@@ -361,6 +361,9 @@ void visitEvent(Io &io, Message &event)
     case Kind::DiscChoseStreams:
         visitStreams(io, event.streams);
         return;
+    case Kind::Skipped:
+        io.integer64(event.skippedMs, 0, kMaximumTitleLengthMs, "skipped time");
+        return;
     case Kind::Unavailable:
     case Kind::Pong:
         return;

@@ -20,7 +20,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 13;
+inline constexpr quint32 kVersion = 14;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -109,8 +109,11 @@ struct Event {
         // streams: the viewer's choice as the engine holds it now, the disc's
         // own program (a button of its menu) having chosen some stream anew.
         DiscChoseStreams,
+        // skippedMs: the disc could not be read for a stretch of the title,
+        // which playback passed over; it plays on.
+        Skipped,
     };
-    static constexpr Kind kLastKind = Kind::DiscChoseStreams;
+    static constexpr Kind kLastKind = Kind::Skipped;
 
     Kind kind = Kind::State;
     quint32 version = kVersion;
@@ -121,6 +124,7 @@ struct Event {
     QString description{};
     Refusal refusal = Refusal::Chapter;
     StreamChoice streams{};
+    qint64 skippedMs = 0;
 
     friend bool operator==(const Event &, const Event &) = default;
 };

@@ -2,6 +2,8 @@
 
 #include "protocol/TimeCode.h"
 
+#include <algorithm>
+
 namespace CommandText {
 
 QString engineUnavailable()
@@ -109,6 +111,13 @@ QString notInTitle()
 QString resumingFrom(qint64 ms)
 {
     return QStringLiteral("前回の続きから再生します（%1）").arg(TimeCode::clockText(ms));
+}
+
+QString unreadableSkipped(qint64 skippedMs)
+{
+    // In whole seconds, and never none: something was passed over.
+    const qint64 seconds = std::max<qint64>(1, (skippedMs + 500) / 1000);
+    return QStringLiteral("読み取れない部分を飛ばしました（%1 秒）").arg(seconds);
 }
 
 } // namespace CommandText

@@ -31,4 +31,8 @@ namespace CommandText {
 // Said as Play takes the disc back where the viewer left it, at ms into the title.
 [[nodiscard]] QString resumingFrom(qint64 ms);
 
+// A word for the viewer: playback passed over a stretch of the title that
+// could not be read, this long.
+[[nodiscard]] QString unreadableSkipped(qint64 skippedMs);
+
 } // namespace CommandText

@@ -41,6 +41,8 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator
     // The disc's menus may choose over the viewer, as the disc was made.
     connect(&m_host, &EngineHost::discChoseStreams, this, [this](const StreamChoice &streams) { m_streams = streams; });
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
+    connect(&m_host, &EngineHost::skipped, this,
+            [this](qint64 skippedMs) { emit noticed(CommandText::unreadableSkipped(skippedMs)); });
     // Before anyone else hears of the change: they read the clock.
     connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
     m_keepPlaceTimer.setInterval(kKeepPlaceIntervalMs);

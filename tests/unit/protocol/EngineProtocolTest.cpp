@@ -269,6 +269,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Event::Kind::Disc, .disc = discOfTwoSets()},
         {.kind = Event::Kind::Disc},
         {.kind = Event::Kind::DiscChoseStreams, .streams = {.audio = std::nullopt, .subtitle = 4, .angle = 2}},
+        {.kind = Event::Kind::Skipped, .skippedMs = 2480},
     };
     for (const Event &event : events) {
         const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(event)));

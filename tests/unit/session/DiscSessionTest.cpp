@@ -1006,3 +1006,24 @@ TEST(DiscSession, ADiscTakenOutOfItsDriveKeepsItsPlaceWhetherItPlayedOrWasStoppe
 }
 
 } // namespace
+
+TEST(DiscSession, AStretchPassedOverIsAWordForTheViewerNotAFailure)
+{
+    SessionFixture fixture;
+    QSignalSpy failures(&fixture.session, &DiscSession::failed);
+    QSignalSpy words(&fixture.session, &DiscSession::noticed);
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    // In whole seconds, and at least one: something was passed over.
+    const struct {
+        qint64 skippedMs;
+        const char *seconds;
+    } rows[] = {{2480, "2"}, {300, "1"}, {61500, "62"}};
+    for (const auto &row : rows)
+        emit fixture.host.skipped(row.skippedMs);
+    ASSERT_EQ(words.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(words[i][0].toString(), QStringLiteral("読み取れない部分を飛ばしました（%1 秒）").arg(QLatin1String(rows[i].seconds)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.count(), 0);
+    EXPECT_EQ(fixture.session.state().phase, Phase::Playing);
+}
