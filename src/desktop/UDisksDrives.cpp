@@ -69,12 +69,15 @@ DiscDrives drives(const Objects &objects)
         const std::optional<QString> blockPath = blockOf(objects, object.key());
         if (!blockPath)
             continue;
-        const QVariantMap block = objects[*blockPath].value(QLatin1String(kBlock));
+        const Interfaces &blockObject = objects[*blockPath];
+        const QVariantMap block = blockObject.value(QLatin1String(kBlock));
         const bool holdsDisc = drive->value(QStringLiteral("MediaAvailable")).toBool();
         found.append({.device = deviceOf(block),
                       .holdsDisc = holdsDisc,
                       .holdsVideo = holdsVideo(*drive, block),
-                      .discName = holdsDisc ? block.value(QStringLiteral("IdLabel")).toString() : QString()});
+                      .discName = holdsDisc ? block.value(QStringLiteral("IdLabel")).toString() : QString(),
+                      .paths = block.value(QStringLiteral("Symlinks")).toStringList() +
+                               blockObject.value(QLatin1String(kFilesystem)).value(QStringLiteral("MountPoints")).toStringList()});
     }
     std::sort(found.begin(), found.end(), [](const DiscDrive &a, const DiscDrive &b) { return a.device < b.device; });
     return found;

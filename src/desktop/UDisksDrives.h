@@ -10,8 +10,8 @@
 
 // UDisks2's objects as its object manager tells them, and the optical drives
 // in them. Property values are plain Qt values: byte strings as QByteArray,
-// object paths as QDBusObjectPath, a file system's mount points as a
-// QStringList.
+// object paths as QDBusObjectPath, lists of byte strings (a file system's
+// mount points, the device's links) as QStringList.
 namespace UDisksDrives {
 
 inline constexpr char kService[] = "org.freedesktop.UDisks2";

@@ -128,7 +128,21 @@ bool DiscSession::knowsNoDisc() const
         if (drive.holdsVideo)
             known.withDisc.append(drive.device);
     }
-    return m_locator.knowsNoDisc(m_discPath, known);
+    return m_locator.knowsNoDisc(m_discDrive.isEmpty() ? m_discPath : m_discDrive, known);
+}
+
+QString DiscSession::driveNamed(const QString &path) const
+{
+    if (path.isEmpty())
+        return {};
+    for (const DiscDrive &drive : m_drives) {
+        if (drive.device == path)
+            return drive.device;
+        for (const QString &other : drive.paths)
+            if (path == other || path.startsWith(other + QLatin1Char('/')))
+                return drive.device;
+    }
+    return {};
 }
 
 void DiscSession::setDrives(const DiscDrives &drives)
@@ -136,11 +150,14 @@ void DiscSession::setDrives(const DiscDrives &drives)
     const DiscDrives before = std::exchange(m_drives, drives);
     // The discs in the drives when the watch starts are where they were: the
     // engine finds them when Play asks.
+    // Kept once known: a disc named by its mount point is unmounted before it goes.
+    if (const QString drive = driveNamed(m_discPath); !drive.isEmpty())
+        m_discDrive = drive;
     if (!std::exchange(m_drivesKnown, true))
         return emit drivesChanged();
     for (const DiscDrive &was : before) {
         const DiscDrive *now = driveAt(drives, was.device);
-        if (was.holdsDisc && (!now || !now->holdsDisc) && (m_discPath.isEmpty() || m_discPath == was.device))
+        if (was.holdsDisc && (!now || !now->holdsDisc) && (m_discPath.isEmpty() || m_discDrive == was.device))
             loseDisc();
     }
     for (const DiscDrive &now : drives) {
@@ -148,20 +165,16 @@ void DiscSession::setDrives(const DiscDrives &drives)
         if (!now.holdsVideo || (was && was->holdsVideo))
             continue;
         const bool playing = m_state.hasDisc() || m_state.phase == Phase::Opening;
-        if ((m_takesInsertedDisc || now.device == m_discPath) && !playing)
+        if ((m_takesInsertedDisc || now.device == m_discDrive) && !playing)
             takeDisc(now.device, now.discName);
     }
     emit drivesChanged();
 }
 
-bool DiscSession::isKnownDrive(const QString &device) const
-{
-    return !device.isEmpty() && driveAt(m_drives, device);
-}
-
 void DiscSession::takeDisc(const QString &device, const QString &name)
 {
     m_discPath = device;
+    m_discDrive = device;
     m_waitingDiscName = name;
     m_takesInsertedDisc = true;
     m_factsOfGoneDisc = true;
@@ -177,6 +190,7 @@ void DiscSession::loseDisc()
     if (m_state.phase != Phase::Idle && m_state.phase != Phase::Stopped)
         stop();
     m_discPath.clear();
+    m_discDrive.clear();
     m_waitingDiscName.clear();
     m_takesInsertedDisc = true;
     m_factsOfGoneDisc = true;
@@ -187,7 +201,9 @@ void DiscSession::loseDisc()
 
 QString DiscSession::driveOfDisc() const
 {
-    if (isKnownDrive(m_discPath) || m_discPath.startsWith(QLatin1String("/dev/")))
+    if (!m_discDrive.isEmpty())
+        return m_discDrive;
+    if (m_discPath.startsWith(QLatin1String("/dev/")))
         return m_discPath;
     if (!m_discPath.isEmpty())
         return {};
@@ -207,7 +223,8 @@ void DiscSession::eject()
     m_ejectAfterStop = device;
     // The drive keeps its door locked while the engine reads from it.
     const bool playsFromIt = m_state.phase == Phase::Playing || m_state.phase == Phase::Paused || m_state.phase == Phase::Opening;
-    if (playsFromIt && (m_discPath.isEmpty() || m_discPath == device)) {
+    const bool fromThatDrive = !device.isEmpty() && (device == m_discPath || device == m_discDrive);
+    if (playsFromIt && (m_discPath.isEmpty() || fromThatDrive)) {
         stop();
         return;
     }
@@ -330,6 +347,7 @@ void DiscSession::play()
 void DiscSession::openDisc(const QString &path)
 {
     m_discPath = path;
+    m_discDrive = driveNamed(path);
     // Another disc, with streams of its own.
     m_streams = {};
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)

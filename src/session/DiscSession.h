@@ -197,7 +197,9 @@ private:
     // The drive the disc plays from, or that holds one: empty where that is
     // not known (the engine finds the disc, or the disc is a file).
     [[nodiscard]] QString driveOfDisc() const;
-    [[nodiscard]] bool isKnownDrive(const QString &device) const;
+    // The drive whose disc a path names: its device, one of its other names,
+    // or a place in its disc's file system; empty for none.
+    [[nodiscard]] QString driveNamed(const QString &path) const;
     void takeDisc(const QString &device, const QString &name);
     void loseDisc();
     void ejectNow();
@@ -233,6 +235,8 @@ private:
     // The drives as last told; none until the watch has told them.
     DiscDrives m_drives;
     bool m_drivesKnown = false;
+    // The drive the disc named or taken is in, once the drives have told it.
+    QString m_discDrive;
     // An inserted disc is taken: the program was started without a disc, or
     // the disc it had has gone.
     bool m_takesInsertedDisc = false;

@@ -73,6 +73,7 @@ def main(program, discs, shots, work):
                                  "org.lumbrel.StandIn")
         # The drive's block device is a link to the disc it holds.
         drive = os.path.join(work, "drive0")
+        discs = os.path.abspath(discs)
         os.symlink(os.path.join(discs, "lumbrel-demo.iso"), drive)
         control.AddDrive("sr0", drive)
 

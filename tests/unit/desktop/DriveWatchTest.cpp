@@ -127,9 +127,13 @@ struct WatchedDrives {
     }
 };
 
-DiscDrive drive(const char *device, bool disc = false, bool video = false, const char *name = "")
+DiscDrive drive(const char *device, bool disc = false, bool video = false, const char *name = "", const QStringList &paths = {})
 {
-    return {.device = QString::fromLatin1(device), .holdsDisc = disc, .holdsVideo = video, .discName = QString::fromLatin1(name)};
+    return {.device = QString::fromLatin1(device),
+            .holdsDisc = disc,
+            .holdsVideo = video,
+            .discName = QString::fromLatin1(name),
+            .paths = paths};
 }
 
 TEST(DriveWatch, TheSessionAndTheMediaControlsFollowTheDiscsThatComeAndGo)
@@ -175,7 +179,7 @@ TEST(DriveWatch, EjectsThroughUDisksUnmountingAMountedDiscFirstAndTellsARefusalI
                                QStringLiteral("udf")};
     machine.system.control(QStringLiteral("Insert"), demo);
     machine.system.control(QStringLiteral("Mount"), {QStringLiteral("sr0"), QStringLiteral("/media/user/LUMBREL_DEMO")});
-    ASSERT_TRUE(machine.drivesBecome({drive("/media/drive0", true, true, "LUMBREL_DEMO")}));
+    ASSERT_TRUE(machine.drivesBecome({drive("/media/drive0", true, true, "LUMBREL_DEMO", {"/media/user/LUMBREL_DEMO"})}));
 
     QSignalSpy noticed(machine.session.get(), &DiscSession::noticed);
     QSignalSpy failures(machine.session.get(), &DiscSession::failed);

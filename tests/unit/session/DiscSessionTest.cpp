@@ -638,6 +638,48 @@ TEST(DiscSession, EjectStopsWhatPlaysFromTheDriveFirstAndTellsWhatTheDriveSays)
     EXPECT_EQ(failures.value(0).value(0).toString(), CommandText::discInUse());
 }
 
+TEST(DiscSession, ADiscNamedByItsMountPointOrALinkOfItsDeviceIsTheDrivesDisc)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto sr0 = [](bool video, const char *name, QStringList paths) {
+        return DiscDrive{.device = "/dev/sr0", .holdsDisc = video, .holdsVideo = video, .discName = name, .paths = paths};
+    };
+    {
+        SCOPED_TRACE("named by where the desktop mounted it");
+        FakeEngineHost host;
+        FakeEjector ejector;
+        DiscSession session(host, QStringLiteral("/media/user/FILM"), locatorThatAsksNoDrive(dir));
+        session.setEjector(&ejector);
+        session.setDrives({sr0(true, "FILM", {"/dev/cdrom", "/media/user/FILM"})});
+        session.play();
+        host.report(stateOf(Phase::Playing, 1, 0));
+        host.commands.clear();
+        session.eject();
+        EXPECT_EQ(host.kinds(), QList<Kind>{Kind::Stop});
+        host.report(stateOf(Phase::Stopped));
+        EXPECT_EQ(ejector.asked, QStringList{QStringLiteral("/dev/sr0")});
+        // Unmounted first, then out.
+        session.setDrives({sr0(true, "FILM", {"/dev/cdrom"})});
+        session.setDrives({sr0(false, "", {"/dev/cdrom"})});
+        EXPECT_TRUE(session.knowsNoDisc());
+        session.setDrives({sr0(true, "SECOND", {"/dev/cdrom"})});
+        EXPECT_EQ(session.waitingDiscName(), QStringLiteral("SECOND"));
+    }
+    {
+        SCOPED_TRACE("named by a link of its device, empty at the start");
+        FakeEngineHost host;
+        DiscSession session(host, QStringLiteral("/dev/cdrom"), locatorThatAsksNoDrive(dir));
+        session.setDrives({sr0(false, "", {"/dev/cdrom"})});
+        EXPECT_TRUE(session.knowsNoDisc());
+        session.setDrives({sr0(true, "FILM", {"/dev/cdrom"})});
+        EXPECT_EQ(session.waitingDiscName(), QStringLiteral("FILM"));
+        session.play();
+        ASSERT_EQ(host.kinds(), QList<Kind>{Kind::Open});
+        EXPECT_EQ(host.commands[0].path, QStringLiteral("/dev/sr0"));
+    }
+}
+
 TEST(DiscSession, EjectLeavesADiscOfAFilePlayingAndIsRefusedWithoutAnyDrive)
 {
     FakeEngineHost host;
