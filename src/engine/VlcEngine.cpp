@@ -60,6 +60,7 @@ VlcEngine::VlcEngine(QStringList arguments, QObject *parent)
     connect(m_trick, &TrickPlay::reachedStart, this, &VlcEngine::rewindReachedStart);
     connect(m_trick, &TrickPlay::heldStill, m_phases, &PhaseMachine::heldStill);
     connect(m_phases, &PhaseMachine::noPicture, this, [this] { fail(FailureText::nothingShown()); });
+    m_phases->setReaderSkipping(ReadRecovery::skipping);
 }
 
 VlcEngine::~VlcEngine()
