@@ -134,7 +134,9 @@ TEST(PictureClock, AnArrowsJumpShowsTheMomentItSaysAndTheStatusLineFollowsAtOnce
     TimeCodeDisc disc;
     disc.playIntoTitle();
     QStringList words;
-    QObject::connect(disc.session.get(), &DiscSession::noticed, [&](const QString &said) { words.append(said); });
+    const auto hear = [&](const QString &said) { words.append(said); };
+    QObject::connect(disc.session.get(), &DiscSession::noticed, hear);
+    QObject::connect(disc.session.get(), &DiscSession::jumpAsked, hear);
     const auto waitForPicture = [&](qint64 ms) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(ms); }, kStepTimeoutMs))
             << "the screen shows frame " << disc.shown().frame;
