@@ -36,9 +36,6 @@ public:
     [[nodiscard]] bool rewind(double speed, bool still);
     // Ends the rewind; libVLC plays on from its last step unless it stays paused.
     void endRewind(bool paused);
-    // Seeks to where the title is, the start of the chapter the disc went
-    // into, which starts libVLC's clock again.
-    void restartClock(const QList<qint64> &chapterStartsMs);
 
 signals:
     // The rewind reached the title's start and stopped there.

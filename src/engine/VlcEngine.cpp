@@ -379,8 +379,16 @@ void VlcEngine::handleTitleChanged(int title)
     const MenuJumps::Call waiting = m_menus.titleBegan(title);
     updateAudioLanguage();
     chooseSubtitles();
-    if (chained)
-        m_trick->restartClock(disc->chapterStarts(title));
+    // Chained into by the disc: from its first frame again (of the chapter
+    // it went into), with libVLC's clock started afresh. A seek would land on
+    // a later video unit.
+    if (chained) {
+        const int chapter = libvlc_media_player_get_chapter(m_player.get());
+        if (chapter > 0)
+            libvlc_media_player_set_chapter(m_player.get(), chapter);
+        else
+            libvlc_media_player_set_title(m_player.get(), title);
+    }
     carryOut(waiting);
     publish();
 }
