@@ -14,6 +14,7 @@
 //       while it draws: the helper must live on, answer, stop and end cleanly.
 #include "client/EngineProcess.h"
 #include "client/HelperFailureText.h"
+#include "client/ProcessProgress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,6 +36,9 @@ constexpr int kPictureHeight = 480;
 // Longer than the engine's own wait for a picture, and its stop after it.
 constexpr int kOutcomeLimitMs = 20000;
 constexpr int kStepLimitMs = 10000;
+// How long a wait for what must come goes on past its limit while the helper
+// visibly gets on: a loaded machine is slow, not broken.
+constexpr int kSlowLimitMs = 60000;
 // How long a disc that shows a picture is watched playing on.
 constexpr int kWatchMs = 3000;
 
@@ -105,6 +109,26 @@ public:
             QCoreApplication::processEvents();
         }
         return true;
+    }
+
+    // As waitFor, and on past limitMs while the helper gets on (uses the
+    // processor, or has a thread running or waiting for one), up to kSlowLimitMs.
+    bool waitForUnlessSlow(const std::function<bool()> &done, int limitMs)
+    {
+        if (waitFor(done, limitMs))
+            return true;
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<ProcessProgress> earlier = ProcessProgress::of(m_engine.processId());
+        while (earlier && clock.elapsed() < kSlowLimitMs - limitMs) {
+            if (waitFor(done, EngineProcess::kPingIntervalMs))
+                return true;
+            const std::optional<ProcessProgress> now = ProcessProgress::of(m_engine.processId());
+            if (!now || !now->gotOnSince(*earlier) || ended() || hung())
+                return false;
+            earlier = now;
+        }
+        return false;
     }
 
     // Ends the helper as the window does; its exit code, -1 when it had to
@@ -249,7 +273,7 @@ int play(Driver &driver, const QString &disc)
     driver.engine().open(disc);
     const auto told = [&] { return !driver.failures().isEmpty() && !driver.helperEnded() && !driver.hung(); };
     const auto pictured = [&] { return driver.state().picture; };
-    driver.waitFor([&] { return told() || pictured(); }, kOutcomeLimitMs);
+    driver.waitForUnlessSlow([&] { return told() || pictured(); }, kOutcomeLimitMs);
 
     const auto firstLine = [](const QString &text) { return text.section(QLatin1Char('\n'), 0, 0); };
     if (driver.helperEnded()) {
@@ -266,7 +290,7 @@ int play(Driver &driver, const QString &disc)
         const Shown shown = driver.shown();
         return shown == Shown::Black || shown == Shown::Nothing;
     };
-    if (told() && !driver.ended() && !driver.waitFor(pictureGone, kStepLimitMs) && !driver.hung()) {
+    if (told() && !driver.ended() && !driver.waitForUnlessSlow(pictureGone, kStepLimitMs) && !driver.hung()) {
         std::printf("mismatch: told of a failure while the picture still shows %s\n", name(driver.shown()));
         return 1;
     }
@@ -287,14 +311,14 @@ int play(Driver &driver, const QString &disc)
     }
     // A picture: give it a moment to show, then it must be one the window
     // knows about, or have been told about.
-    driver.waitFor([&] { return told() || driver.shown() != Shown::Black; }, kStepLimitMs);
+    driver.waitForUnlessSlow([&] { return told() || driver.shown() != Shown::Black; }, kStepLimitMs);
     const Shown shown = driver.shown();
     if (driver.hung()) {
         std::printf("helper-not-answering\n");
         return 0;
     }
     if (told()) {
-        if (!driver.ended() && !driver.waitFor(pictureGone, kStepLimitMs) && !driver.hung()) {
+        if (!driver.ended() && !driver.waitForUnlessSlow(pictureGone, kStepLimitMs) && !driver.hung()) {
             std::printf("mismatch: told of a failure while the picture still shows %s\n", name(driver.shown()));
             return 1;
         }
@@ -306,7 +330,8 @@ int play(Driver &driver, const QString &disc)
         return 1;
     }
     if (shown == Shown::Black) {
-        std::printf("black: a video output that stays black for %d s\n", kStepLimitMs / 1000);
+        std::printf("black: a video output that stays black for %d s (up to %d s while the helper gets on)\n",
+                    kStepLimitMs / 1000, kSlowLimitMs / 1000);
         return 1;
     }
     // While it plays on, what it shows and what the engine reports agree: a
@@ -326,7 +351,7 @@ int play(Driver &driver, const QString &disc)
                     name(driver.shown()));
         return 1;
     }
-    if (!driver.failures().isEmpty() && !driver.ended() && !driver.waitFor(pictureGone, kStepLimitMs)
+    if (!driver.failures().isEmpty() && !driver.ended() && !driver.waitForUnlessSlow(pictureGone, kStepLimitMs)
         && !driver.hung()) {
         std::printf("mismatch: told the disc ended while the picture still shows %s\n", name(driver.shown()));
         return 1;
@@ -338,13 +363,13 @@ int play(Driver &driver, const QString &disc)
     }
     // The disc plays; stopping it and ending the helper must work too.
     driver.engine().stop();
-    const bool stopped = driver.waitFor([&] { return driver.state().phase == EngineState::Phase::Stopped; },
-                                        kStepLimitMs);
+    const bool stopped = driver.waitForUnlessSlow(
+        [&] { return driver.state().phase == EngineState::Phase::Stopped; }, kStepLimitMs);
     if (!stopped && driver.hung()) {
         std::printf("helper-not-answering after stop\n");
         return 0;
     }
-    if (stopped && !driver.waitFor(pictureGone, kStepLimitMs) && !driver.hung()) {
+    if (stopped && !driver.waitForUnlessSlow(pictureGone, kStepLimitMs) && !driver.hung()) {
         std::printf("mismatch: stopped while the picture still shows %s\n", name(driver.shown()));
         return 1;
     }

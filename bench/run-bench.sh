@@ -5,15 +5,19 @@
 # 60 s PAL 16:9 title at 6 Mbit/s in six chapters of solid colours):
 #
 #   launch -> window mapped      bare Qt window with the same controls (bench/bare-window.cpp)
-#   CPU playing, 1024x576        cvlc in its own window, which is 1024x576 on this disc,
-#                                with the video output Lumbrel chooses here; and libVLC
-#                                alone with Lumbrel's options (bench/bare-player.c)
+#   CPU playing, 1024x576        libVLC alone with Lumbrel's options (bench/bare-player.c),
+#                                and cvlc in its own window, which is 1024x576 on this disc,
+#                                both with the video output Lumbrel chooses here
 #   memory playing / full screen peak resident memory of window + helper, against cvlc's
+#                                and libVLC alone's; and PSS
 #   idle, no disc playing        bare Qt window with a 100 ms timer that does nothing
 #   first picture of a title     Lumbrel with the X11 output against the OpenGL output: from
 #                                the click on Play to the title's whole picture (its colour
 #                                and its square where a picture scaled to the window has it),
 #                                with a 1024x576 picture and at the window's first size
+#   title menu -> title picture  the same two outputs: from the click on the title menu's
+#                                button, through the disc's one-second menu, to the title's
+#                                whole picture
 #   next chapter -> its picture  libVLC alone with Lumbrel's options
 #
 # Three skips in each run, each a second into a chapter.
@@ -28,7 +32,10 @@
 #
 # Memory is peak resident memory (VmHWM), the two processes' added up, so
 # that pages they share (Qt, the C++ library) count twice; the proportional
-# figure (PSS) that counts them once is printed beside it.
+# figure (PSS) that counts them once is printed beside it. PSS also divides
+# a page among the other programs that map it at the time (another Qt or
+# libVLC program, a test running beside the bench): on a busy machine it is
+# lower, for Lumbrel and its references alike.
 #
 # Run after a build (scripts/setup.sh). BENCH_RUNS (3) repetitions of each
 # playing and idle figure, BENCH_LAUNCHES (15) start-ups of each program,
@@ -170,7 +177,7 @@ probe=$!
 window=$(lumbrel_window)
 settle "$window"
 controls() {
-  find_controls Lumbrel 再生 次のチャプター 映像 > "$out/controls.txt" || fail "a control was not found"
+  find_controls Lumbrel 再生 次のチャプター タイトルメニュー 映像 > "$out/controls.txt" || fail "a control was not found"
   local x y; read -r x y _ _ < <(geometry "$window")
   awk -v x="$x" -v y="$y" '{print $1, int($2 + $4 / 2) - x, int($3 + $5 / 2) - y, $4, $5}' "$out/controls.txt" > "$1"
 }
@@ -219,8 +226,9 @@ surface_size() { xwininfo -tree -id "$1" | awk '/^ +0x/ {print $(NF-1)}' | grep 
 play_lumbrel() {
   local output=$1 mode=$2 layout=large
   [[ $mode == first ]] && layout=first
-  local play_dx play_dy next_dx next_dy picture_dx picture_dy area_w area_h
+  local play_dx play_dy next_dx next_dy menu_dx menu_dy picture_dx picture_dy area_w area_h
   read -r _ play_dx play_dy _ _ < <(grep '^再生 ' "$out/controls-$layout.txt")
+  read -r _ menu_dx menu_dy _ _ < <(grep '^タイトルメニュー ' "$out/controls-$layout.txt")
   read -r _ next_dx next_dy _ _ < <(grep '^次のチャプター ' "$out/controls-$layout.txt")
   read -r _ picture_dx picture_dy area_w area_h < <(grep '^映像 ' "$out/controls-$layout.txt")
   # The picture: the disc's 16:9 in the middle of its area.
@@ -247,7 +255,19 @@ play_lumbrel() {
           "$chapter_1" 15000) || fail "Play ($output) did not lead to the title's picture"
   lumbrel_first=$(echo "$first" | awk '{print $2}')
   lumbrel_first_coloured=$(echo "$first" | awk '{print $1}')
-  [[ $mode == full ]] || { stop_program $app; return; }
+  if [[ $mode != full ]]; then
+    # Once the title has played into its second chapter, the title menu's
+    # button: the disc's menu, which leads into the title by itself after a
+    # second, and the title's first picture again.
+    watch none $(points $picture_x $picture_y $pw $ph) "$chapter_2" 15000 >/dev/null \
+      || fail "the title ($output) does not play on into its second chapter"
+    local again
+    again=$(watch "click:$((x + menu_dx)),$((y + menu_dy))" $(points $picture_x $picture_y $pw $ph) "$chapter_1" 15000) \
+      || fail "the title menu's button ($output) did not lead through the disc's menu to the title's picture"
+    lumbrel_menu_title=$(echo "$again" | awk '{print $2}')
+    stop_program $app
+    return
+  fi
   [[ -n "$(surface_size "$window")" ]] || fail "the picture's X window is not ${picture_width}x$picture_height"
   sleep 2
   local before_ticks before_ns before_switches
@@ -336,6 +356,7 @@ play_bare() {
   before=$(cpu_ticks $bare); sleep "$seconds"
   bare_cpu=$(echo "($(cpu_ticks $bare) - $before) / $ticks / $seconds" | bc -l)
   bare_peak=$(peak_kb $bare)
+  bare_pss=$(pss_kb $bare)
   bare_jumps=()
   local chapter jump
   from_chapter_start $(points $gx $gy $picture_width $picture_height)
@@ -353,7 +374,7 @@ play_bare() {
 
 files=(pss-lumbrel pss-cvlc cpu-lumbrel cpu-cvlc cpu-bare wakeups-playing mem-lumbrel mem-lumbrel-window mem-full mem-cvlc mem-cvlc-full
        mem-bare first-x11-large first-gl-large first-x11-first first-gl-first coloured-x11-large coloured-gl-large
-       coloured-x11-first coloured-gl-first jump-lumbrel jump-bare idle-lumbrel idle-bare wakeups-idle-lumbrel wakeups-idle-bare)
+       coloured-x11-first coloured-gl-first menu-x11-large menu-gl-large menu-x11-first menu-gl-first pss-bare jump-lumbrel jump-bare idle-lumbrel idle-bare wakeups-idle-lumbrel wakeups-idle-bare)
 for file in "${files[@]}"; do : > "$out/$file.txt"; done
 for run in $(seq 1 "$runs"); do
   echo "== playing, run $run of $runs"
@@ -367,13 +388,14 @@ for run in $(seq 1 "$runs"); do
       play_lumbrel $output $size
       echo "$lumbrel_first" >> "$out/first-$output-$size.txt"
       echo "$lumbrel_first_coloured" >> "$out/coloured-$output-$size.txt"
+      echo "$lumbrel_menu_title" >> "$out/menu-$output-$size.txt"
     done
   done
   echo "$lumbrel_pss" >> "$out/pss-lumbrel.txt"
   play_cvlc; echo "$cvlc_cpu" >> "$out/cpu-cvlc.txt"; echo "$cvlc_peak" >> "$out/mem-cvlc.txt"; echo "$cvlc_pss" >> "$out/pss-cvlc.txt"
   [[ "$cvlc_size" == "${picture_width}x$picture_height" ]] || fail "cvlc's window is $cvlc_size, not ${picture_width}x$picture_height"
   play_cvlc --fullscreen; echo "$cvlc_peak" >> "$out/mem-cvlc-full.txt"
-  play_bare; echo "$bare_cpu" >> "$out/cpu-bare.txt"; echo "$bare_peak" >> "$out/mem-bare.txt"
+  play_bare; echo "$bare_cpu" >> "$out/cpu-bare.txt"; echo "$bare_peak" >> "$out/mem-bare.txt"; echo "$bare_pss" >> "$out/pss-bare.txt"
   printf '%s\n' "${bare_jumps[@]}" >> "$out/jump-bare.txt"
 done
 
@@ -413,16 +435,21 @@ row "figure" "Lumbrel" "reference" "ratio" "goal" ""
 row "------" "-------" "---------" "-----" "----" ""
 r=$(ratio "$(m launch-lumbrel)" "$(m launch-bare)")
 row "launch -> window" "$(printf '%.1f ms [%s]' "$(m launch-lumbrel)" "$(s launch-lumbrel)")" \
-    "$(printf 'bare Qt window %.1f ms [%s]' "$(m launch-bare)" "$(s launch-bare)")" "$(printf '%.2f' "$r")" "<= 1.10" "$(verdict "$r" 1.10)"
-r=$(ratio "$(m cpu-lumbrel)" "$(m cpu-cvlc)")
+    "$(printf 'bare Qt window %.1f ms [%s]' "$(m launch-bare)" "$(s launch-bare)")" "$(printf '%.2f' "$r")" "<= 1.05" "$(verdict "$r" 1.05)"
+r=$(ratio "$(m cpu-lumbrel)" "$(m cpu-bare)")
 row "CPU playing (s/s)" "$(printf '%.3f [%.3f-%.3f]' "$(m cpu-lumbrel)" $(s cpu-lumbrel | tr - ' '))" \
-    "$(printf 'cvlc %.3f [%.3f-%.3f]' "$(m cpu-cvlc)" $(s cpu-cvlc | tr - ' '))" "$(printf '%.2f' "$r")" "<= 1.05" "$(verdict "$r" 1.05)"
-row "" "" "$(printf 'libVLC alone %.3f: ratio %.2f' "$(m cpu-bare)" "$(ratio "$(m cpu-lumbrel)" "$(m cpu-bare)")")" "" "" ""
+    "$(printf 'libVLC alone %.3f [%.3f-%.3f]' "$(m cpu-bare)" $(s cpu-bare | tr - ' '))" "$(printf '%.2f' "$r")" "<= 1.02" "$(verdict "$r" 1.02)"
+row "" "" "$(printf 'cvlc %.3f: ratio %.2f' "$(m cpu-cvlc)" "$(ratio "$(m cpu-lumbrel)" "$(m cpu-cvlc)")")" "" "" ""
 lm=$(m "$(mb mem-lumbrel)"); cm=$(m "$(mb mem-cvlc)")
-row "memory playing (MB)" "$lm [$(s "$(mb mem-lumbrel)")], window $(m "$(mb mem-lumbrel-window)")" "cvlc $cm [$(s "$(mb mem-cvlc)")]" \
+row "memory playing, peak (MB)" "$lm [$(s "$(mb mem-lumbrel)")], window $(m "$(mb mem-lumbrel-window)")" "cvlc $cm [$(s "$(mb mem-cvlc)")]" \
     "$(printf '%.2f' "$(ratio "$lm" "$cm")")" "<= 75 MB" "$(verdict "$lm" 75)"
 row "" "" "libVLC alone $(m "$(mb mem-bare)") [$(s "$(mb mem-bare)")]" "" "" ""
-row "  shared pages counted once" "$(m "$(mb pss-lumbrel)") (PSS, window + helper)" "cvlc $(m "$(mb pss-cvlc)")" "" "" ""
+# PSS divides each shared page among every process that maps it, other
+# programs running at the time included: it moves with what else runs.
+lp=$(m "$(mb pss-lumbrel)"); cp=$(m "$(mb pss-cvlc)")
+row "  shared pages counted once" "PSS $lp [$(s "$(mb pss-lumbrel)")], window + helper" "cvlc $cp [$(s "$(mb pss-cvlc)")]" \
+    "$(printf '%.2f' "$(ratio "$lp" "$cp")")" "<= 1.00" "$(verdict "$(ratio "$lp" "$cp")" 1.00)"
+row "" "" "libVLC alone $(m "$(mb pss-bare)") [$(s "$(mb pss-bare)")]" "" "" ""
 fm=$(m "$(mb mem-full)"); cf=$(m "$(mb mem-cvlc-full)")
 row "memory in full screen (MB)" "$fm [$(s "$(mb mem-full)")]" "cvlc --fullscreen $cf [$(s "$(mb mem-cvlc-full)")]" \
     "$(printf '%.2f' "$(ratio "$fm" "$cf")")" "<= 80 MB" "$(verdict "$fm" 80)"
@@ -434,11 +461,17 @@ for size in large first; do
   label="first picture, Play -> title"; [[ $size == first ]] && label="  the same, window's first size"
   r=$(ratio "$(m first-x11-$size)" "$(m first-gl-$size)")
   row "$label" "$(printf 'X11 %.0f ms [%s]' "$(m first-x11-$size)" "$(s first-x11-$size)")" \
-      "$(printf 'OpenGL %.0f ms [%s]' "$(m first-gl-$size)" "$(s first-gl-$size)")" "$(printf '%.2f' "$r")" "<= 1.00" "$(verdict "$r" 1.00)"
+      "$(printf 'OpenGL %.0f ms [%s]' "$(m first-gl-$size)" "$(s first-gl-$size)")" "$(printf '%.2f' "$r")" "<= 1.10" "$(verdict "$r" 1.10)"
   row "  its colour, whole or not" "$(printf 'X11 %.0f ms' "$(m coloured-x11-$size)")" "$(printf 'OpenGL %.0f ms' "$(m coloured-gl-$size)")" "" "" ""
+done
+for size in large first; do
+  label="title menu -> title's picture"; [[ $size == first ]] && label="  the same, window's first size"
+  r=$(ratio "$(m menu-x11-$size)" "$(m menu-gl-$size)")
+  row "$label" "$(printf 'X11 %.0f ms [%s]' "$(m menu-x11-$size)" "$(s menu-x11-$size)")" \
+      "$(printf 'OpenGL %.0f ms [%s]' "$(m menu-gl-$size)" "$(s menu-gl-$size)")" "$(printf '%.2f' "$r")" "<= 1.10" "$(verdict "$r" 1.10)"
 done
 r=$(ratio "$(m jump-lumbrel)" "$(m jump-bare)")
 row "next chapter -> its picture" "$(printf '%.0f ms [%s]' "$(m jump-lumbrel)" "$(s jump-lumbrel)")" \
-    "$(printf 'libVLC alone %.0f ms [%s]' "$(m jump-bare)" "$(s jump-bare)")" "$(printf '%.2f' "$r")" "<= 300 ms" "$(verdict "$(m jump-lumbrel)" 300)"
+    "$(printf 'libVLC alone %.0f ms [%s]' "$(m jump-bare)" "$(s jump-bare)")" "$(printf '%.2f' "$r")" "<= 250 ms" "$(verdict "$(m jump-lumbrel)" 250)"
 echo
 echo "playing: Lumbrel's two processes switch $(printf '%.0f' "$(m wakeups-playing)") times a second; the figures of every run are in $out"

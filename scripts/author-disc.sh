@@ -20,11 +20,11 @@ set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=8
+version=9
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 # Some twenty seconds of ffmpeg and dvdauthor with nothing else to show.
 echo "author-disc.sh: authoring the demo and test discs into $out (once, some 20 seconds)" >&2
-source "$(dirname "${BASH_SOURCE[0]}")/discs/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
+source "$(dirname "${BASH_SOURCE[0]}")/discs/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts, menu_into_title_xml
 open_work_dir work
 
 chapter_seconds=10
@@ -125,8 +125,7 @@ XML
 run_dvdauthor NTSC "$work/disc.xml" "$work/dvdauthor.log"
 
 # A PAL 16:9 disc: a one-second menu that leads into the title by itself, and
-# the end after the title. (libVLC's DVD reader asks for the disc's menu as it
-# opens, and waits for good on a disc that has none.)
+# the end after the title.
 wide_parts=()
 wide_colours=(0x204080 0x806020)
 for i in 0 1; do
@@ -140,30 +139,7 @@ ff -f lavfi -i "color=c=0x404040:s=720x576:r=25:d=1" -f lavfi -i "anullsrc=r=480
    -vf "drawtext=fontfile=$font:fontsize=72:fontcolor=white:x=(w-tw)/2:y=250:text='WIDE MENU'" \
    -target pal-dvd -b:v 2000k -aspect 16:9 "$work/wide-menu.mpg"
 concat "$work/wide-title.mpg" "${wide_parts[@]}"
-cat > "$work/wide.xml" <<XML
-<dvdauthor dest="$work/wide" jumppad="yes">
-  <vmgm>
-    <fpc>jump menu 1;</fpc>
-    <menus>
-      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
-      <audio lang="ja"/>
-      <pgc entry="title">
-        <vob file="$work/wide-menu.mpg"/>
-        <post>jump title 1;</post>
-      </pgc>
-    </menus>
-  </vmgm>
-  <titleset>
-    <titles>
-      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
-      <audio lang="ja"/>
-      <pgc>
-        <vob file="$work/wide-title.mpg" chapters="0,0:00:04"/>
-      </pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+menu_into_title_xml "$work/wide.xml" "$work/wide" "$work/wide-menu.mpg" "$work/wide-title.mpg" "0,0:00:04"
 run_dvdauthor PAL "$work/wide.xml" "$work/dvdauthor-wide.log"
 
 rm -rf "$out/damaged" "$out/crashing" "$out/lumbrel-demo.iso"

@@ -22,9 +22,10 @@ lumbrel_packages() {
         echo libgtest-dev libxfixes-dev xvfb xauth openbox xdotool x11-utils imagemagick procps desktop-file-utils \
           appstream lintian man-db librsvg2-bin
         # a private session bus for the desktop tests; the desktop's own clients:
-        # a screen reader's accessibility bus and its Python bindings, the media
-        # controls' command line, a Wayland compositor with XWayland
-        echo dbus-daemon dbus-bin at-spi2-core python3-pyatspi playerctl weston xwayland
+        # a screen reader's accessibility bus and its Python bindings, the screen
+        # reader itself with its speech server, the media controls' command
+        # line, a Wayland compositor with XWayland
+        echo dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca speech-dispatcher playerctl weston xwayland
         ;;
       bench)
         # cvlc, AT-SPI for Python, XTest to click, and a private display and bus

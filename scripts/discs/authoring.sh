@@ -4,6 +4,11 @@
 #   concat OUT IN...                MPEG program streams one after the other
 #   run_dvdauthor FORMAT XML LOG    dvdauthor on XML; its log on stderr if it fails
 #   move_video_ts FROM TO           FROM/VIDEO_TS becomes TO/VIDEO_TS, anything at TO first removed
+#   menu_into_title_xml XML DEST MENU TITLE CHAPTERS
+#                                   the dvdauthor XML of a PAL 16:9 disc whose menu (the MPEG file
+#                                   MENU) leads into its one title (TITLE, chapters at CHAPTERS) by
+#                                   itself: libVLC's DVD reader asks for the disc's menu as it opens,
+#                                   and waits for good on a disc that has none
 
 open_work_dir() {
   mkdir -p "$out"
@@ -32,4 +37,32 @@ move_video_ts() {
   rm -rf "${to:?}"
   mkdir -p "$to"
   mv "$from/VIDEO_TS" "$to/VIDEO_TS"
+}
+
+menu_into_title_xml() {
+  local xml=$1 dest=$2 menu=$3 title=$4 chapters=$5
+  cat > "$xml" <<XML
+<dvdauthor dest="$dest" jumppad="yes">
+  <vmgm>
+    <fpc>jump menu 1;</fpc>
+    <menus>
+      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
+      <audio lang="ja"/>
+      <pgc entry="title">
+        <vob file="$menu"/>
+        <post>jump title 1;</post>
+      </pgc>
+    </menus>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
+      <audio lang="ja"/>
+      <pgc>
+        <vob file="$title" chapters="$chapters"/>
+      </pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
 }

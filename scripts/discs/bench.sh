@@ -24,7 +24,7 @@ out=${1:?usage: bench.sh OUTDIR | --colours}
 # Raised whenever what this script makes changes, so old trees are remade.
 version=1
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
-source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts, menu_into_title_xml
 open_work_dir work
 
 chapter_seconds=10
@@ -46,30 +46,7 @@ ff -f lavfi -i "color=c=0x$menu_colour:s=720x576:r=25:d=1" -f lavfi -i "anullsrc
 
 marks=0
 for ((i = 1; i < ${#chapter_colours[@]}; i++)); do marks+=",0:00:$((i * chapter_seconds))"; done
-cat > "$work/disc.xml" <<XML
-<dvdauthor dest="$work/disc" jumppad="yes">
-  <vmgm>
-    <fpc>jump menu 1;</fpc>
-    <menus>
-      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
-      <audio lang="ja"/>
-      <pgc entry="title">
-        <vob file="$work/menu.mpg"/>
-        <post>jump title 1;</post>
-      </pgc>
-    </menus>
-  </vmgm>
-  <titleset>
-    <titles>
-      <video format="pal" aspect="16:9" widescreen="nopanscan"/>
-      <audio lang="ja"/>
-      <pgc>
-        <vob file="$work/title.mpg" chapters="$marks"/>
-      </pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+menu_into_title_xml "$work/disc.xml" "$work/disc" "$work/menu.mpg" "$work/title.mpg" "$marks"
 run_dvdauthor PAL "$work/disc.xml" "$work/dvdauthor.log"
 rm -rf "$out/VIDEO_TS"
 mv "$work/disc/VIDEO_TS" "$out/VIDEO_TS"

@@ -17,6 +17,9 @@
 #   angles   a title whose second chapter is a block of two angles; three
 #            audio streams (ja, en, fr) and two subtitle streams (en, de)
 #   long     a 62-minute title at a low bitrate, in the CIF shape (352 x 240)
+#   sizes    a title in the CIF shape between full-size menus (a title menu
+#            and its set's root menu, one button each): from the title into
+#            a menu libVLC makes a new video output
 set -euo pipefail
 
 out=${1:?usage: shapes.sh OUTDIR}
@@ -234,3 +237,40 @@ cat > "$work/long.xml" <<XML
 </dvdauthor>
 XML
 author long NTSC
+
+# --- sizes -----------------------------------------------------------------
+ff -f lavfi -i "color=c=0x803030:s=352x240:r=30000/1001:d=20" \
+   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=20" \
+   -vf "drawtext=fontfile=$font:fontsize=28:fontcolor=white:x=(w-tw)/2:y=h/3:text='CIF'" \
+   -target ntsc-dvd -s 352x240 -b:v 1000k -aspect 4:3 "$work/si-title.mpg"
+menu "$work/si-menu.mpg" 0x1040a0 4:3 'TITLE MENU' 'Play'
+menu "$work/si-root.mpg" 0x108040 4:3 'ROOT MENU' 'Play'
+cat > "$work/sizes.xml" <<XML
+<dvdauthor dest="$work/sizes" jumppad="yes">
+  <vmgm>
+    <fpc>jump title 1;</fpc>
+    <menus>
+      <video format="ntsc" aspect="4:3"/>
+      <pgc entry="title">
+        <button name="b0">jump title 1;</button>
+        <vob file="$work/si-menu.mpg" pause="inf"/>
+      </pgc>
+    </menus>
+  </vmgm>
+  <titleset>
+    <menus>
+      <video format="ntsc" aspect="4:3"/>
+      <pgc entry="root">
+        <button name="b0">jump title 1;</button>
+        <vob file="$work/si-root.mpg" pause="inf"/>
+      </pgc>
+    </menus>
+    <titles>
+      <video format="ntsc" aspect="4:3" resolution="352x240"/>
+      <audio lang="ja"/>
+      <pgc><vob file="$work/si-title.mpg"/><post>call vmgm menu 1;</post></pgc>
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+author sizes NTSC

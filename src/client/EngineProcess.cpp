@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 constexpr int kShutdownWaitMs = 3000;
@@ -121,6 +123,7 @@ void EngineProcess::watchWhileNeeded()
     if (needed && !m_pingTimer.isActive()) {
         // Quiet so far because nothing was asked of it.
         m_lastHeard.restart();
+        m_progress.reset();
         m_pingTimer.start();
     } else if (!needed) {
         m_pingTimer.stop();
@@ -133,15 +136,25 @@ void EngineProcess::checkAnswering()
         m_pingTimer.stop();
         return;
     }
-    if (m_lastHeard.elapsed() > kUnansweredLimitMs) {
+    if (m_lastHeard.elapsed() > m_limits.stuckMs) {
         // The window's own thread may have been busy: what the helper said
         // meanwhile counts, when it is already there to read.
         m_process.waitForReadyRead(0);
-        if (m_lastHeard.elapsed() > kUnansweredLimitMs) {
-            qCWarning(lcClient, "the engine helper has not answered for %lld ms; ending it",
-                     static_cast<long long>(m_lastHeard.elapsed()));
+    }
+    // The last ping unanswered for a while: how the helper gets on is looked
+    // at on every tick, and judged from two looks a tick apart.
+    const qint64 quiet = m_lastHeard.elapsed();
+    const std::optional<ProcessProgress> earlier = std::exchange(
+        m_progress, quiet > kPingIntervalMs * 3 / 2 ? ProcessProgress::of(m_process.processId()) : std::nullopt);
+    if (quiet > m_limits.stuckMs && (earlier || !m_progress)) {
+        const bool gettingOn = earlier && m_progress && m_progress->gotOnSince(*earlier);
+        if (!gettingOn || quiet > m_limits.busyMs) {
+            qCWarning(lcClient, "the engine helper has not answered for %lld ms%s; ending it",
+                      static_cast<long long>(quiet), gettingOn ? ", busy all along" : " and is not getting on");
             return abandon(HelperFailureText::engineNotAnswering());
         }
+        qCDebug(lcClient, "the engine helper has not answered for %lld ms but is getting on; waiting",
+                static_cast<long long>(quiet));
     }
     write({.kind = Command::Kind::Ping});
     if (m_commandUnconfirmed)

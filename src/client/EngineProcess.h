@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/EngineHost.h"
+#include "client/ProcessProgress.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -13,7 +14,8 @@
 // whose navigation data crashes them ends the helper, the window reports it,
 // and the next Play starts a new helper. A helper of another build, or one that
 // says what cannot be decoded, is refused and ended the same way, and so is a
-// helper that stops answering: the window pings it and never waits for it.
+// helper that is stuck: the window pings it and never waits for it, and one
+// that keeps quiet while it visibly gets on (a slow machine) is given longer.
 class EngineProcess final : public EngineHost
 {
     Q_OBJECT
@@ -36,11 +38,19 @@ public:
     [[nodiscard]] bool isRunning() const;
     // The helper's process, 0 while none runs.
     [[nodiscard]] qint64 processId() const;
-    // How often the helper is asked whether it is there, and how long it may
-    // keep quiet before it is taken for stuck and ended: while a disc is open,
-    // and after each command until the helper has shown it carried it out.
+    // How often the helper is asked whether it is there: while a disc is
+    // open, and after each command until the helper has shown it carried it out.
     static constexpr int kPingIntervalMs = 1000;
+    // How long it may keep quiet before it is taken for stuck and ended: when
+    // it does not get on meanwhile (no processor time used, no thread running
+    // or waiting for a processor or a device), and however busy it is.
     static constexpr int kUnansweredLimitMs = 6000;
+    static constexpr int kBusyUnansweredLimitMs = 45000;
+    struct WatchdogLimits {
+        int stuckMs = kUnansweredLimitMs;
+        int busyMs = kBusyUnansweredLimitMs;
+    };
+    void setWatchdogLimits(WatchdogLimits limits) { m_limits = limits; }
 
 protected:
     void send(const Command &command) override;
@@ -64,6 +74,9 @@ private:
     QList<Command> m_waiting; // for the helper after a refused one
     QTimer m_pingTimer;
     QElapsedTimer m_lastHeard;
+    WatchdogLimits m_limits;
+    // The helper's progress at the last look, while it keeps quiet.
+    std::optional<ProcessProgress> m_progress;
     quint32 m_window = 0;
     // The sound last asked for, which a helper started again is told.
     std::optional<Command> m_sound;

@@ -233,7 +233,9 @@ std::optional<DiscFacts> DiscReader::read(const QString &path, QString *error)
     info.titleMenuWide = manager->vmgi_mat->vmgm_video_attr.display_aspect_ratio == kWideAspect;
     const tt_srpt_t *table = manager->tt_srpt;
     for (int index = 0; index < table->nr_of_srpts; ++index)
-        info.titles.append({table->title[index].nr_of_ptts, table->title[index].title_set_nr, -1});
+        info.titles.append({.chapters = table->title[index].nr_of_ptts,
+                            .titleSet = table->title[index].title_set_nr,
+                            .angles = std::max<int>(table->title[index].nr_of_angles, 1)});
     info.chapterStartsMs.resize(info.titles.size());
     if (info.titles.isEmpty())
         return fail(QStringLiteral("再生できるタイトルがありません"));

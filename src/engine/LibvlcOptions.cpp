@@ -30,6 +30,10 @@ QStringList base()
         // and keep them loaded. Anything else a disc holds still finds its
         // decoder after these.
         QStringLiteral("--codec=spudec,lpcm,mpg123,avcodec,any"),
+        // The same for the packetizers, which libVLC would otherwise try for
+        // each new stream in their own order (H.264, HEVC, AV1, VC-1, ...),
+        // keeping every one it tried loaded.
+        QStringLiteral("--packetizer=mpegvideo,spudec,lpcm,a52,dts,mpegaudio,any"),
     };
 }
 

@@ -121,6 +121,12 @@ void PictureCover::cover(bool on)
         m_giveUp->start();
     else if (!on)
         m_giveUp->stop();
+    // Uncovered, libVLC's drawings are of no more interest here: every frame
+    // would wake the engine for nothing.
+    if (!on && m_damage != 0) {
+        xcb_damage_destroy(m_x->get(), m_damage);
+        m_damage = 0;
+    }
     m_covering = on;
     xcb_connection_t *connection = m_x->get();
     const int middle = m_width / 2;

@@ -18,7 +18,6 @@
 
 #include <QProcessEnvironment>
 
-#include <algorithm>
 
 using Phase = EngineState::Phase;
 
@@ -175,12 +174,15 @@ void VlcEngine::resume()
 {
     if (!m_player)
         return;
-    stopRewind();
-    m_trick->playAt(1.0);
-    m_state.rate = 1.0;
+    playOn();
+    publish();
+}
+
+void VlcEngine::playOn()
+{
+    playAtNormalSpeed();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    publish();
 }
 
 void VlcEngine::pause()
@@ -244,6 +246,13 @@ void VlcEngine::rewindReachedStart()
     publish();
 }
 
+void VlcEngine::playAtNormalSpeed()
+{
+    stopRewind();
+    m_trick->playAt(1.0);
+    m_state.rate = 1.0;
+}
+
 void VlcEngine::stopRewind(bool paused)
 {
     if (!m_state.rewinding)
@@ -265,9 +274,11 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
-    stopRewind();
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    m_state.rate = 1.0;
+    // A menu plays as it is called, also from a pause (a rewind ended by
+    // Space is one): libVLC held still would not read the menu on, and where
+    // the menu's pictures have another size than the title's, its new X11
+    // output would stay unplaced and undrawn, black.
+    playOn();
     carryOut(m_menus.rootMenu(m_state.title, m_state.titleSet, PlaybackClock::wallNow()));
 }
 
@@ -275,9 +286,7 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
-    stopRewind();
-    libvlc_media_player_set_rate(m_player.get(), 1.0f);
-    m_state.rate = 1.0;
+    playOn();
     carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
 }
 
@@ -309,12 +318,12 @@ void VlcEngine::navigate(MenuNavigation direction)
 
 void VlcEngine::setVolume(int volume, bool muted, quint32 request)
 {
-    const int bounded = std::clamp(volume, 0, EngineState::kFullVolume);
     // Told even when the sound stays as it was: the window waits for its
     // request's number.
     m_state.soundRequest = request;
-    if (bounded != m_state.volume || muted != m_state.muted) {
-        m_state.volume = bounded;
+    // Within 0 to kFullVolume: the protocol takes no other.
+    if (volume != m_state.volume || muted != m_state.muted) {
+        m_state.volume = volume;
         m_state.muted = muted;
         applyVolume();
     }

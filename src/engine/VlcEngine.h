@@ -92,6 +92,10 @@ private:
     void carryOut(const MenuJumps::Call &call);
     // Ends a rewind; libVLC plays on from its last step unless it stays paused.
     void stopRewind(bool paused = false);
+    // Ends any trick play: the rate is TrickPlay's to set, and the picture's clock follows it.
+    void playAtNormalSpeed();
+    // At normal speed and out of a pause: Play, and a menu call first.
+    void playOn();
     void applyVolume();
     [[nodiscard]] bool stoppedOrIdle() const;
     void publish();

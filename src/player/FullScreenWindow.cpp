@@ -2,6 +2,7 @@
 
 #include "player/IdlePointerHider.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -32,6 +33,15 @@ void FullScreenWindow::showOn(QScreen *screen)
     showFullScreen();
     raise();
     activateWindow();
+}
+
+FullScreenWindow *FullScreenWindow::shown()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *fullScreen = qobject_cast<FullScreenWindow *>(window); fullScreen && fullScreen->isVisible())
+            return fullScreen;
+    }
+    return nullptr;
 }
 
 bool FullScreenWindow::pointerHidden() const

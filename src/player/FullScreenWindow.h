@@ -18,6 +18,8 @@ public:
 
     void showOn(QScreen *screen);
     [[nodiscard]] bool pointerHidden() const;
+    // The full-screen window that shows now, if one does.
+    [[nodiscard]] static FullScreenWindow *shown();
 
 signals:
     // By the viewer: Esc or a double click.

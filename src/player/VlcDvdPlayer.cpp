@@ -312,6 +312,10 @@ void VlcDvdPlayer::enterFullScreen()
         throw DvdError(CommandText::fullScreenUnavailable());
     if (!m_fullScreen) {
         m_fullScreen = std::make_unique<FullScreenWindow>();
+        // Named as the window whose picture it shows, for the window manager
+        // and screen readers.
+        m_fullScreen->setWindowTitle(window()->windowTitle());
+        m_fullScreen->setWindowIcon(window()->windowIcon());
         // The viewer's way out is the window's full-screen command, which
         // keeps its check mark; the window manager's is the picture's own.
         connect(m_fullScreen.get(), &FullScreenWindow::leaveRequested, this, &DvdPlayer::LeaveFullScreenAsked);

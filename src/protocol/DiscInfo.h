@@ -15,6 +15,7 @@ struct DiscInfo {
         int chapters = 0;
         int titleSet = 0;
         qint64 lengthMs = -1; // its playing time by the navigation data; -1: not known
+        int angles = 1;       // the camera angles it can be seen from
 
         friend bool operator==(const Title &, const Title &) = default;
     };

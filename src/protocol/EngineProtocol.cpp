@@ -15,6 +15,7 @@ constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 // Bounds of what a disc can hold: anything beyond them did not come from a disc.
 constexpr int kMaximumTitles = 99;
 constexpr int kMaximumChapters = 999;
+constexpr int kMaximumAngles = 9;
 constexpr int kMaximumEngineArguments = 64;
 constexpr qsizetype kMaximumName = 64;
 constexpr int kMaximumVolumeName = 128;
@@ -206,6 +207,7 @@ void visitDisc(Io &io, Disc &disc)
         io.integer(title.chapters, 0, kMaximumChapters, "chapters");
         io.integer(title.titleSet, 0, kMaximumTitles, "title set");
         io.integer64(title.lengthMs, -1, kMaximumTitleLengthMs, "title length");
+        io.integer(title.angles, 1, kMaximumAngles, "angles");
     });
     io.list(disc.titleSets, kMaximumTitles, "title sets", [&](auto &set) {
         io.flag(set.hasRootMenu);

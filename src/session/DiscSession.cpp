@@ -131,6 +131,15 @@ void DiscSession::play()
     }
 }
 
+void DiscSession::openDisc(const QString &path)
+{
+    m_discPath = path;
+    if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
+        return;
+    m_state.phase = Phase::Opening;
+    m_host.open(m_discPath);
+}
+
 void DiscSession::pause()
 {
     require(Command::Pause);

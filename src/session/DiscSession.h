@@ -68,6 +68,10 @@ public:
     void setVideoWindow(quint32 window);
 
     void play();
+    // From now on the disc at path (empty: the one the engine finds), as
+    // when a disc is inserted while the program runs: one that is open now
+    // is left for it at once; otherwise the next Play opens it.
+    void openDisc(const QString &path);
     void pause();
     void stop();
     // The speed of the bar's fast forward and rewind, and the fastest the

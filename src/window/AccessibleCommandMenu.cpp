@@ -1,5 +1,7 @@
 #include "window/AccessibleCommandMenu.h"
 
+#include "window/AccessibleFrame.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -12,10 +14,10 @@ QMenu *AccessibleCommandMenu::menu() const
 
 QAccessibleInterface *AccessibleCommandMenu::parent() const
 {
-    // The window it belongs to, which lists it while it shows; the toolkit
+    // The frame it shows over, which lists it while it shows; the toolkit
     // would name the application, which lists no popups.
-    QWidget *owner = menu()->parentWidget();
-    return owner ? QAccessible::queryAccessibleInterface(owner) : QAccessibleWidget::parent();
+    QWidget *frame = AccessibleFrame::frameOf(*menu());
+    return frame ? QAccessible::queryAccessibleInterface(frame) : QAccessibleWidget::parent();
 }
 
 int AccessibleCommandMenu::childCount() const

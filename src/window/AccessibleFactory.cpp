@@ -1,9 +1,12 @@
 #include "window/AccessibleFactory.h"
 
+#include "window/AccessibleAnnouncement.h"
 #include "window/AccessibleCommandMenu.h"
-#include "window/AccessibleMainWindow.h"
+#include "window/AccessibleFrame.h"
+#include "window/AccessiblePicture.h"
 #include "window/AccessibleMenuItem.h"
 #include "window/AccessibleStatusLine.h"
+#include "window/StatusAnnouncer.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -40,12 +43,18 @@ QAccessibleInterface *create(const QString &className, QObject *object)
         auto *menu = qobject_cast<QMenu *>(action->parent());
         return menu && ofTheWindow(menu) ? new AccessibleMenuItem(menu, action) : nullptr;
     }
+    if (auto *announcer = qobject_cast<StatusAnnouncer *>(object))
+        return new AccessibleAnnouncement(announcer);
     if (!object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
-    // A plain top-level widget reads as a filler; the program's window is a frame.
-    if (className == QLatin1String("FrmMain"))
-        return new AccessibleMainWindow(widget);
+    // A plain top-level widget reads as a filler; the program's windows are
+    // frames, the full-screen picture too.
+    if (className == QLatin1String("FrmMain") || className == QLatin1String("FullScreenWindow"))
+        return new AccessibleFrame(widget);
+    // The picture, whichever player draws it.
+    if (className == QLatin1String("DvdPlayer"))
+        return new AccessiblePicture(widget);
     // The window's one popup menu, the command menu, and its one label, the status line.
     if (className == QLatin1String("QMenu") && ofTheWindow(object))
         return new AccessibleCommandMenu(static_cast<QMenu *>(widget));

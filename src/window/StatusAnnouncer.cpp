@@ -72,6 +72,14 @@ void StatusAnnouncer::MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &para
 void StatusAnnouncer::tell()
 {
     ++m_told;
-    QAccessibleEvent event(&m_line, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    m_lastTold = spoken();
+    // The status bar's name, for whoever reads it on request, and the
+    // notification with the same words, which screen readers speak as it
+    // shows: the name first, so that a reader caching it has the new one.
+    QAccessibleEvent lineNamed(&m_line, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&lineNamed);
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
 }

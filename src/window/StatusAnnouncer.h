@@ -13,7 +13,9 @@ class QLabel;
 // the seconds; a screen reader is told only what has changed in substance:
 // the first time of a title, a new chapter, a disc menu that has appeared,
 // the stop. Between those the line is read on request as it shows. The
-// announcer lives on the line, where its screen-reader view finds it.
+// announcer lives on the line, where its screen-reader view finds it; it is
+// itself the notification that screen readers are told by, without the
+// focus moving.
 class StatusAnnouncer final : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
     [[nodiscard]] QString spoken() const;
     // How many times a screen reader has been told of a change.
     [[nodiscard]] int told() const { return m_told; }
+    // The words a screen reader was told last; empty before the first.
+    [[nodiscard]] const QString &lastTold() const { return m_lastTold; }
+    [[nodiscard]] QLabel &line() const { return m_line; }
 
     [[nodiscard]] static QString menuText();
     [[nodiscard]] static QString stoppedText();
@@ -42,4 +47,5 @@ private:
     Situation m_situation = Situation::Before;
     std::optional<qint32> m_chapterTold; // in a title, once its first time has been told
     int m_told = 0;
+    QString m_lastTold;
 };

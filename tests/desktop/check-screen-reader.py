@@ -2,9 +2,11 @@
 """What a screen reader finds of Lumbrel over AT-SPI, the desktop's
 accessibility bus: the command menu in the tree while it is open, with its
 items, their roles and places, the full-screen item a check item with its
-state; the status line as a status bar that reads as it shows, told of its
-changes only when they matter (a disc menu, the title's first time, a new
-chapter, the stop), not of every second.
+state; the status line as a status bar that reads as it shows, by its name
+and its text, told of its changes only when they matter (a disc menu, the
+title's first time, a new chapter, the stop), not of every second, by a
+notification inside it; full screen as an active frame named Lumbrel that
+holds the menu while it is open there, the picture's extents with it.
 
     check-screen-reader.py PROGRAM DISC
 
@@ -81,13 +83,42 @@ def showing(accessible):
     return accessible.getState().contains(pyatspi.STATE_SHOWING)
 
 
-def lumbrel():
+def application():
     desktop = pyatspi.Registry.getDesktop(0)
     for index in range(desktop.childCount):
-        application = desktop.getChildAtIndex(index)
-        if application and application.name == "Lumbrel" and application.childCount > 0:
-            return application.getChildAtIndex(0)
+        found = desktop.getChildAtIndex(index)
+        if found and found.name == "Lumbrel" and found.childCount > 0:
+            return found
     return None
+
+
+def lumbrel():
+    found = application()
+    return found.getChildAtIndex(0) if found else None
+
+
+def active_frame():
+    """The application's frame that is active, or None."""
+    found = application()
+    for index in range(found.childCount if found else 0):
+        frame = found.getChildAtIndex(index)
+        if frame and role(frame) == "frame" and frame.getState().contains(pyatspi.STATE_ACTIVE):
+            return frame
+    return None
+
+
+def text_of(accessible):
+    """The text of its Text interface, or None without one."""
+    try:
+        text = accessible.queryText()
+    except NotImplementedError:
+        return None
+    return text.getText(0, -1) if text.characterCount == len(text.getText(0, -1)) else None
+
+
+def extents(accessible):
+    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (box.x, box.y, box.width, box.height)
 
 
 def open_menu(frame):
@@ -105,11 +136,18 @@ def main(program, disc):
     player = subprocess.Popen([program, disc], env=environment)
     told = []  # the status bar's names, as the screen reader was told them
 
+    announced = []  # the names of the status bar's notification as it showed
+
     def on_name_changed(event):
         if role(event.source) == "status bar":
             told.append(event.source.name)
 
+    def on_showing(event):
+        if role(event.source) == "notification" and event.detail1 and role(event.source.parent) == "status bar":
+            announced.append(event.source.name)
+
     pyatspi.Registry.registerEventListener(on_name_changed, "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     try:
         frame = []
         if not wait_until(lambda: frame.append(lumbrel()) or frame[-1], 3 * STEP_SECONDS):
@@ -126,6 +164,8 @@ def main(program, disc):
             fail("no status bar in the window")
             return
         print(f"status bar: {status.name!r}", flush=True)
+        if text_of(status) != status.name:
+            fail(f"the status bar's text is {text_of(status)!r}, not its line")
 
         # The command menu, in the tree while it is open: a child of the
         # window that knows its place, its items in order with their roles.
@@ -178,6 +218,8 @@ def main(program, disc):
                           and LINE.match(status.name).group(1) == "1" and status.name[-4:-2] >= "03"):
             fail(f"the status bar does not read as the line counts: {status.name!r}")
         print(f"status bar reads: {status.name!r}", flush=True)
+        if text_of(status) != status.name:
+            fail(f"the status bar's text {text_of(status)!r} is not its line {status.name!r}")
         if len(told) != first:
             fail(f"told while the seconds only counted: {told[first:]}")
 
@@ -188,15 +230,31 @@ def main(program, disc):
         next_chapter.queryAction().doAction(0)
         if not wait_until(lambda: any(LINE.match(name) and LINE.match(name).group(1) == "2" for name in told)):
             fail(f"the next chapter was not told; told {told}")
-        # Full screen from the menu: the item reads as checked there.
+        # Full screen from the menu: a frame of its own, active, named as the
+        # window; the picture's extents go with it, and the menu opens in it
+        # with the item checked.
+        window_picture = extents(find(frame, lambda a: a.name == "映像"))
         menu = open_menu(frame)
         full_screen = [menu.getChildAtIndex(i) for i in range(menu.childCount)
                        if menu.getChildAtIndex(i).name == "フルスクリーン表示"][0]
         full_screen.queryAction().doAction(0)
-        menu = open_menu(frame)
+        shown = []
+        if not wait_until(lambda: shown.append(active_frame()) or (shown[-1] and shown[-1] != frame)):
+            fail(f"no active frame of its own in full screen: {shown[-1]}")
+            return
+        full_frame = shown[-1]
+        if full_frame.name != "Lumbrel":
+            fail(f"the full-screen frame is named {full_frame.name!r}")
+        picture = find(frame, lambda a: a.name == "映像")
+        if not wait_until(lambda: extents(picture) == extents(full_frame)):
+            fail(f"the picture's extents {extents(picture)} did not follow into full screen {extents(full_frame)}")
+        print(f"picture: {window_picture} in the window, {extents(picture)} in full screen", flush=True)
+        menu = open_menu(full_frame)
         if not menu:
-            fail("the menu does not open in full screen")
+            fail("the menu does not open in the full-screen frame")
         else:
+            if menu.parent != full_frame:
+                fail(f"the menu in full screen belongs to {menu.parent}")
             full_screen = [menu.getChildAtIndex(i) for i in range(menu.childCount)
                            if menu.getChildAtIndex(i).name == "フルスクリーン表示"][0]
             if not full_screen.getState().contains(pyatspi.STATE_CHECKED):
@@ -206,6 +264,8 @@ def main(program, disc):
             stop.queryAction().doAction(0)
             if not wait_until(lambda: STOPPED_TEXT in told):
                 fail(f"the stop was not told; told {told}")
+        if announced != told:
+            fail(f"the notification told {announced}, the status bar {told}")
         print(f"told: {told}", flush=True)
     finally:
         player.terminate()

@@ -135,6 +135,46 @@ TEST(Shapes, TheAngleBlockPlaysThroughWithTheChapterOfThePicture)
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
+TEST(Shapes, AMenuAskedInAPauseAfterARewindPlaysInItsPlaceWhereTheTitleHasAnotherSize)
+{
+    // Rewind, Space (a pause on the rewind's last picture), then M or T:
+    // from the title's small pictures into the full-size menu, whose new
+    // output libVLC places and draws only as pictures come.
+    const struct {
+        Qt::Key key;
+        Picture menu;
+    } rows[] = {{Qt::Key_M, Picture::RootMenu}, {Qt::Key_T, Picture::TitleMenu}};
+    for (const auto &row : rows) {
+        EngineFixture fixture(kShapes + "/sizes");
+        fixture.click(0);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return fixture.state().inTitle() && fixture.seconds() >= 6; }, kOpenTimeoutMs));
+        fixture.player->setFocus();
+        const int from = fixture.seconds();
+        QTest::keyClick(fixture.player, Qt::Key_Left, Qt::ControlModifier);
+        // A few steps back: the picture held is the rewind's.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() <= from - 3; }, kStepTimeoutMs));
+        QTest::keyClick(fixture.player, Qt::Key_Space);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return fixture.state().phase == EngineState::Phase::Paused; }, kStepTimeoutMs));
+        QTest::keyClick(fixture.player, row.key);
+        // The whole picture, not only the middle column.
+        const auto menuShown = [&] {
+            for (const QPointF at : {QPointF(0.15, 0.9), QPointF(0.85, 0.1), QPointF(0.5, 0.96)}) {
+                const std::optional<QColor> colour = fixture.colourAt(at.x(), at.y());
+                if (!colour || classify(*colour) != row.menu)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(menuShown, kStepTimeoutMs)) << name(row.menu);
+        // And it stays, longer than any cover over a new output.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return !menuShown(); }, 4000)) << name(row.menu);
+        EXPECT_EQ(fixture.state().phase, EngineState::Phase::Playing) << name(row.menu);
+        EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+    }
+}
+
 TEST(Shapes, PlacesThatHoldNoDvdSaySo)
 {
     QTemporaryDir dir;

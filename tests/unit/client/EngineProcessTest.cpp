@@ -3,8 +3,10 @@
 #include "protocol/EngineProtocol.h"
 #include "client/HelperFailureText.h"
 #include "client/EngineProcess.h"
+#include "client/ProcessProgress.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -112,6 +114,104 @@ TEST(EngineProcess, AHelperThatStopsAnsweringIsEndedAndReportedAndTheNextDiscSta
 } // namespace
 
 namespace {
+
+// A helper that keeps quiet while it works (a slow machine, a long call into
+// libVLC) is not taken for stuck, up to a limit; one that waits on itself is.
+TEST(EngineProcess, AHelperThatIsBusyButQuietIsGivenLongerThanOneThatIsStuck)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // It greets, then works without a word for the given seconds (for good
+    // when none), then answers every ping.
+    const auto helper = [&](const QString &name, const QString &busySeconds) {
+        const QString path = dir.filePath(name);
+        QFile script(path);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral(R"(#!/usr/bin/env python3
+import struct, sys, time
+out = sys.stdout.buffer
+def frame(body):
+    out.write(struct.pack('>I', len(body)) + body)
+    out.flush()
+frame(bytes([%1]) + struct.pack('>I', %2))
+end = time.monotonic() + %3
+while time.monotonic() < end:
+    pass
+while True:
+    header = sys.stdin.buffer.read(4)
+    if len(header) < 4:
+        break
+    body = sys.stdin.buffer.read(struct.unpack('>I', header)[0])
+    if body[0] == %4:
+        frame(bytes([%5]))
+)")
+                         .arg(static_cast<int>(EngineProtocol::Event::Kind::Hello))
+                         .arg(EngineProtocol::kVersion)
+                         .arg(busySeconds)
+                         .arg(static_cast<int>(EngineProtocol::Command::Kind::Ping))
+                         .arg(static_cast<int>(EngineProtocol::Event::Kind::Pong))
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    constexpr EngineProcess::WatchdogLimits kLimits{.stuckMs = 2000, .busyMs = 4500};
+
+    // Busy past the limit for a stuck helper, well within the one for a busy
+    // one: it lives on, and is heard again.
+    {
+        EngineProcess engine(helper(QStringLiteral("slow"), QStringLiteral("3.2")), {});
+        engine.setWatchdogLimits(kLimits);
+        QSignalSpy failures(&engine, &EngineHost::failed);
+        engine.prepare();
+        EXPECT_FALSE(failures.wait(kLimits.busyMs - 500));
+        EXPECT_TRUE(engine.isRunning());
+        engine.open(QString());
+        EXPECT_FALSE(failures.wait(kLimits.stuckMs + EngineProcess::kPingIntervalMs));
+        EXPECT_TRUE(engine.isRunning());
+    }
+    // Busy for good: ended once the longer limit is reached, not before.
+    {
+        EngineProcess engine(helper(QStringLiteral("spinning"), QStringLiteral("float('inf')")), {});
+        engine.setWatchdogLimits(kLimits);
+        QSignalSpy failures(&engine, &EngineHost::failed);
+        QElapsedTimer clock;
+        clock.start();
+        engine.prepare();
+        ASSERT_TRUE(failures.wait(kLimits.busyMs + 5000));
+        EXPECT_GE(clock.elapsed(), kLimits.busyMs);
+        EXPECT_EQ(failures.takeFirst().at(0).toString(), HelperFailureText::engineNotAnswering());
+    }
+}
+
+TEST(ProcessProgress, TellsAProcessAtWorkFromOneThatWaits)
+{
+    struct Row {
+        const char *what;
+        QString command;
+        bool gettingOn;
+    };
+    const Row rows[] = {
+        {"waiting", QStringLiteral("exec sleep 30"), false},
+        {"working", QStringLiteral("while :; do :; done"), true},
+    };
+    for (const Row &row : rows) {
+        QProcess process;
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), row.command});
+        ASSERT_TRUE(process.waitForStarted()) << row.what;
+        QTest::qWait(200);
+        const std::optional<ProcessProgress> earlier = ProcessProgress::of(process.processId());
+        ASSERT_TRUE(earlier) << row.what;
+        // A second apart, as the watchdog looks.
+        QTest::qWait(EngineProcess::kPingIntervalMs);
+        const std::optional<ProcessProgress> later = ProcessProgress::of(process.processId());
+        ASSERT_TRUE(later) << row.what;
+        EXPECT_EQ(later->gotOnSince(*earlier), row.gettingOn) << row.what << ": " << later->cpuMs - earlier->cpuMs << " ms";
+        process.kill();
+        process.waitForFinished();
+    }
+    EXPECT_FALSE(ProcessProgress::of(0));
+}
 
 TEST(EngineProcess, AHelperThatEndsIsReportedInJapanese)
 {

@@ -66,6 +66,9 @@ TEST(DiscShapes, ChaptersOfAMultiAngleTitleAreCountedOnOneAngle)
     EXPECT_EQ(angles.titleSets[0].audioLanguages, (QStringList{"ja", "en", "fr"}));
     EXPECT_EQ(angles.titleSets[0].subtitleLanguages, (QStringList{"en", "de"}));
     EXPECT_EQ(angles.titleSets[0].subtitlesForced, (QList<bool>{false, false}));
+    // Its angle block gives the title two angles; the other discs' titles have one.
+    EXPECT_EQ(angles.titles[0].angles, 2);
+    EXPECT_EQ(readOrFail(kShapes + "/playall").titles[0].angles, 1);
 }
 
 TEST(DiscNavigation, TheTitleMenuIsReachedFromWhereverTheDiscIs)

@@ -186,6 +186,7 @@ DiscInfo discOfTwoSets()
 {
     DiscInfo disc;
     disc.titles = {{4, 1, 40040}, {1, 2, -1}};
+    disc.titles[0].angles = 3;
     disc.titleSets = {{true, 30, {QStringLiteral("en"), QStringLiteral("ja")}}, {false, 25, {}}};
     disc.titleSets[0].subtitleLanguages = {QStringLiteral("de"), QStringLiteral("ja")};
     disc.titleSets[0].subtitlesForced = {false, true};

@@ -447,4 +447,21 @@ TEST(DiscSession, EveryChangeOfTheVolumeEndsWhereTheLastAskedWhateverTheOrderOfT
     }
 }
 
+TEST(DiscSession, AnotherDiscIsOpenedAtOnceWhileOneIsOpenAndAtTheNextPlayOtherwise)
+{
+    SessionFixture fixture;
+    fixture.session.openDisc(QStringLiteral("/media/second"));
+    EXPECT_TRUE(fixture.host.commands.isEmpty());
+    fixture.session.play();
+    ASSERT_EQ(fixture.host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(fixture.host.commands[0].path, QStringLiteral("/media/second"));
+
+    fixture.host.commands.clear();
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    fixture.session.openDisc(QStringLiteral("/media/third"));
+    ASSERT_EQ(fixture.host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(fixture.host.commands[0].path, QStringLiteral("/media/third"));
+    EXPECT_EQ(fixture.session.state().phase, Phase::Opening);
+}
+
 } // namespace

@@ -1,10 +1,12 @@
 #include "WindowFixture.h"
 
 #include "player/DvdPlayer.h"
+#include "player/FullScreenWindow.h"
 #include "window/StatusAnnouncer.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,40 @@ TEST(Accessibility, TheOpenCommandMenuIsTheWindowsLastChildWithItsItemsInPlace)
     EXPECT_EQ(window->childCount(), controls);
 }
 
+TEST(Accessibility, InFullScreenTheMenuIsTheFullScreenFramesAndThePictureIsThere)
+{
+    WindowFixture fixture;
+    fixture.window->show();
+    FullScreenWindow fullScreen;
+    fullScreen.setWindowTitle(fixture.window->windowTitle());
+    fullScreen.setGeometry(100, 50, 640, 360);
+    fullScreen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fullScreen));
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(&fullScreen);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), QStringLiteral("Lumbrel"));
+    QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(fixture.player);
+    EXPECT_EQ(picture->rect(), QRect(fullScreen.mapToGlobal(QPoint(0, 0)), fullScreen.size()));
+
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(fixture.window.get());
+    const int windowControls = window->childCount();
+    const int frameControls = frame->childCount();
+    QMenu &menu = fixture.window->menu();
+    menu.popup(fullScreen.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QAccessibleInterface *accessibleMenu = QAccessible::queryAccessibleInterface(&menu);
+    EXPECT_EQ(accessibleMenu->parent(), frame);
+    ASSERT_EQ(frame->childCount(), frameControls + 1);
+    EXPECT_EQ(frame->child(frameControls), accessibleMenu);
+    EXPECT_EQ(frame->indexOfChild(accessibleMenu), frameControls);
+    EXPECT_EQ(window->childCount(), windowControls);
+    menu.close();
+
+    // Back in the window: the picture is where it shows there.
+    fullScreen.hide();
+    EXPECT_EQ(picture->rect(), QRect(fixture.player->mapToGlobal(QPoint(0, 0)), fixture.player->size()));
+}
+
 TEST(Accessibility, TheStatusLineTellsWhatChangesNotEverySecond)
 {
     WindowFixture fixture;
@@ -72,13 +108,27 @@ TEST(Accessibility, TheStatusLineTellsWhatChangesNotEverySecond)
     QAccessibleInterface *status = QAccessible::queryAccessibleInterface(line);
     // What a screen reader is told, as it is told it.
     QStringList namesTold;
+    // Its one child is the notification a screen reader speaks as it shows.
+    ASSERT_EQ(status->childCount(), 1);
+    QAccessibleInterface *notification = status->child(0);
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(notification->role(), QAccessible::Notification);
+    EXPECT_EQ(notification->parent(), status);
+    EXPECT_EQ(status->indexOfChild(notification), 0);
+    QStringList notified;
     const auto notify = [&](DvdEventCode code, qint32 value) {
         const int before = announcer->told();
         fixture.player->notify(static_cast<qint32>(code), value);
-        if (announcer->told() > before)
+        if (announcer->told() > before) {
             namesTold.append(status->text(QAccessible::Name));
+            notified.append(notification->text(QAccessible::Name));
+        }
     };
     ASSERT_EQ(status->role(), QAccessible::StatusBar);
+    // Its text, for a screen reader's own keys, is the line as it shows.
+    QAccessibleTextInterface *text = status->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), line->text());
 
     notify(DvdEventCode::DomainChange, static_cast<qint32>(DvdDomain::Menu));
     notify(DvdEventCode::DomainChange, static_cast<qint32>(DvdDomain::Title));
@@ -97,6 +147,9 @@ TEST(Accessibility, TheStatusLineTellsWhatChangesNotEverySecond)
 
     EXPECT_EQ(namesTold, (QStringList{StatusAnnouncer::menuText(), " [ Chapter.1 - 00:00:00 ]",
                                       " [ Chapter.2 - 00:00:10 ]", StatusAnnouncer::stoppedText()}));
+    EXPECT_EQ(notified, namesTold);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral(" [ Chapter.2 - 00:00:10 ]"));
+    EXPECT_EQ(text->text(3, 10), QStringLiteral("Chapter"));
     EXPECT_EQ(status->text(QAccessible::Name), StatusAnnouncer::stoppedText());
 }
 
