@@ -4,13 +4,17 @@
 
 #include <QTimer>
 
+#include <utility>
+
 using Phase = EngineState::Phase;
 
-PhaseMachine::PhaseMachine(const EngineState &state, int pictureTimeoutMs, QObject *parent)
-    : QObject(parent), m_state(state), m_watchdog(new QTimer(this))
+PhaseMachine::PhaseMachine(const EngineState &state, PictureWait pictureWait, std::function<qint64()> processorWaitMs,
+                           QObject *parent)
+    : QObject(parent), m_state(state), m_watchdog(new QTimer(this)), m_longestWaitMs(pictureWait.longestMs),
+      m_processorWaitMs(std::move(processorWaitMs))
 {
     m_watchdog->setSingleShot(true);
-    m_watchdog->setInterval(pictureTimeoutMs);
+    m_watchdog->setInterval(pictureWait.timeoutMs);
     connect(m_watchdog, &QTimer::timeout, this, &PhaseMachine::pictureOverdue);
 }
 
@@ -28,6 +32,8 @@ void PhaseMachine::mediaStarting()
 
 void PhaseMachine::watchForPicture()
 {
+    m_watching.start();
+    m_waitedAtStart = m_processorWaitMs();
     m_watchdog->start();
 }
 
@@ -109,6 +115,11 @@ void PhaseMachine::pictureOverdue()
         return;
     // Paused by the user before the first picture: that is no failure yet.
     if (m_state.phase == Phase::Paused)
+        return m_watchdog->start();
+    // Slow for want of a processor: once more, as long as that lasts.
+    const qint64 waited = m_processorWaitMs();
+    if (waited - std::exchange(m_waitedAtStart, waited) >= kLoadedWaitMs
+        && m_watching.elapsed() + m_watchdog->interval() <= m_longestWaitMs)
         return m_watchdog->start();
     emit noPicture();
 }

@@ -2,26 +2,43 @@
 
 #include "protocol/EngineState.h"
 
+#include "engine/ProcessorWait.h"
+
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QTimer;
 
+// How long a disc may take from Play to a picture (a menu or a title) before
+// the user is told that it shows nothing, and, however loaded the machine,
+// the longest the picture is waited for.
+struct PhasePictureWait {
+    int timeoutMs = 8000;
+    int longestMs = 60000;
+};
+
 // What the engine makes of the phases libVLC reports for the disc, and when
 // Play has led nowhere: the disc ended by itself before it showed anything,
 // or showed its menus and ended without a title, or shows neither a menu nor
-// a title after the picture timeout. The phase itself is the engine's state,
-// which the machine reads.
+// a title after the picture timeout. A loaded machine is slow, not a disc
+// that leads nowhere: while the engine's threads wait for a processor the
+// timeout runs on, up to a longest wait. The phase itself is the engine's
+// state, which the machine reads.
 class PhaseMachine : public QObject
 {
     Q_OBJECT
 
 public:
-    // How long a disc may take from Play to a picture (a menu or a title)
-    // before the user is told that it shows nothing.
-    static constexpr int kPictureTimeoutMs = 8000;
+    using PictureWait = PhasePictureWait;
+    static constexpr int kPictureTimeoutMs = PictureWait{}.timeoutMs;
+    static constexpr int kLongestPictureWaitMs = PictureWait{}.longestMs;
+    // The engine's threads waited for a processor this long in all within a
+    // timeout: the machine is loaded (on an idle one it is a few ms).
+    static constexpr qint64 kLoadedWaitMs = 1000;
 
     // What the engine does with a phase libVLC reports.
     struct Step {
@@ -31,8 +48,10 @@ public:
         bool changes = false;           // the state takes the phase reported
     };
 
-    explicit PhaseMachine(const EngineState &state, int pictureTimeoutMs = kPictureTimeoutMs,
-                          QObject *parent = nullptr);
+    // processorWaitMs: how long the engine's threads have waited for a
+    // processor so far (ProcessorWait::soFarMs).
+    explicit PhaseMachine(const EngineState &state, PictureWait pictureWait = {},
+                          std::function<qint64()> processorWaitMs = ProcessorWait::soFarMs, QObject *parent = nullptr);
 
     // A disc is opened anew, or started again from its start.
     void discOpened();
@@ -69,6 +88,11 @@ private:
 
     const EngineState &m_state;
     QTimer *m_watchdog = nullptr;
+    int m_longestWaitMs = PictureWait{}.longestMs;
+    std::function<qint64()> m_processorWaitMs;
+    // Since the watch began, and the processor wait when the timeout last began.
+    QElapsedTimer m_watching;
+    qint64 m_waitedAtStart = 0;
     bool m_stopRequested = false;
     bool m_pictureSeen = false; // since the disc was started
     bool m_titlePlayed = false; // since the disc was opened

@@ -35,7 +35,7 @@ VlcEngine::VlcEngine(QStringList arguments, QObject *parent)
       m_events(new PlayerEvents(this)),
       m_time(new PictureTime(this)),
       m_trick(new TrickPlay(*m_time, this)),
-      m_phases(new PhaseMachine(m_state, PhaseMachine::kPictureTimeoutMs, this))
+      m_phases(new PhaseMachine(m_state, {}, ProcessorWait::soFarMs, this))
 {
     qRegisterMetaType<EngineState>();
 

@@ -333,6 +333,30 @@ void visitEvent(Io &io, Message &event)
     }
 }
 
+// A message whole: its kind, then the fields its visit tells.
+template <typename Message, typename Visit>
+QByteArray encodeMessage(const Message &message, const char *what, Visit visit)
+{
+    return framed([&](FieldWriter &writer) {
+        writer.kind(message.kind, Message::kLastKind, what);
+        visit(writer, message);
+    });
+}
+
+template <typename Message, typename Visit>
+EngineProtocol::Decoded<Message> decodeMessage(const QByteArray &bytes, const char *what, Visit visit)
+{
+    FieldReader reader(bytes);
+    Message message;
+    reader.kind(message.kind, Message::kLastKind, what);
+    if (reader.ok())
+        visit(reader, message);
+    // Another build's greeting ends with its version: what follows is not this build's to read.
+    if (reader.ok() && message.kind == Message::Kind::Hello && message.version != EngineProtocol::kVersion)
+        return {message, {}};
+    return reader.finish(message);
+}
+
 } // namespace
 
 namespace EngineProtocol {
@@ -344,43 +368,22 @@ bool isValidSpeed(double speed)
 
 QByteArray encode(const Command &command)
 {
-    return framed([&](FieldWriter &writer) {
-        writer.kind(command.kind, Command::kLastKind, "command");
-        visitCommand(writer, command);
-    });
+    return encodeMessage(command, "command", [](auto &io, auto &message) { visitCommand(io, message); });
 }
 
 QByteArray encode(const Event &event)
 {
-    return framed([&](FieldWriter &writer) {
-        writer.kind(event.kind, Event::kLastKind, "event");
-        visitEvent(writer, event);
-    });
+    return encodeMessage(event, "event", [](auto &io, auto &message) { visitEvent(io, message); });
 }
 
 Decoded<Command> decodeCommand(const QByteArray &bytes)
 {
-    FieldReader reader(bytes);
-    Command command;
-    reader.kind(command.kind, Command::kLastKind, "command");
-    if (reader.ok())
-        visitCommand(reader, command);
-    // Another build's greeting ends with its version: what follows is not this build's to read.
-    if (reader.ok() && command.kind == Command::Kind::Hello && command.version != kVersion)
-        return {command, {}};
-    return reader.finish(command);
+    return decodeMessage<Command>(bytes, "command", [](auto &io, auto &message) { visitCommand(io, message); });
 }
 
 Decoded<Event> decodeEvent(const QByteArray &bytes)
 {
-    FieldReader reader(bytes);
-    Event event;
-    reader.kind(event.kind, Event::kLastKind, "event");
-    if (reader.ok())
-        visitEvent(reader, event);
-    if (reader.ok() && event.kind == Event::Kind::Hello && event.version != kVersion)
-        return {event, {}};
-    return reader.finish(event);
+    return decodeMessage<Event>(bytes, "event", [](auto &io, auto &message) { visitEvent(io, message); });
 }
 
 std::optional<QByteArray> FrameReader::next()

@@ -111,10 +111,14 @@ const Entry &entry(Id id)
 
 const QList<std::optional<Id>> &menu()
 {
+    constexpr std::nullopt_t separator = std::nullopt;
     static const QList<std::optional<Id>> items = {
-        Id::Play,     Id::Pause,     Id::Stop,       std::nullopt, Id::NextChapter, Id::PreviousChapter,
-        Id::FastForward, Id::Rewind, std::nullopt,   Id::RootMenu, Id::TitleMenu,   std::nullopt,
-        Id::FullScreen, std::nullopt, Id::Help,      Id::About,    std::nullopt,    Id::Exit,
+        Id::Play,        Id::Pause,           Id::Stop,        separator,
+        Id::NextChapter, Id::PreviousChapter, Id::FastForward, Id::Rewind, separator,
+        Id::RootMenu,    Id::TitleMenu,       separator,
+        Id::FullScreen,  separator,
+        Id::Help,        Id::About,           separator,
+        Id::Exit,
     };
     return items;
 }

@@ -2,6 +2,7 @@
 
 #include "client/HelperFailureText.h"
 #include "engine/FailureText.h"
+#include "engine/PhaseMachine.h"
 #include "client/EngineProcess.h"
 
 #include <QDir>
@@ -105,7 +106,9 @@ TEST(Edges, PlayThatShowsNoPictureIsReportedAndStopped)
     // engine is stopped.
     EngineFixture fixture(kDiscs + "/folder", {}, {QStringLiteral("--no-video")});
     fixture.click(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.boxes.boxes.isEmpty(); }, kOpenTimeoutMs));
+    // On a loaded machine the engine waits longer before it tells.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.boxes.boxes.isEmpty(); },
+                                PhaseMachine::kLongestPictureWaitMs + kOpenTimeoutMs));
     EXPECT_EQ(fixture.boxes.boxes[0].text, FailureText::nothingShown());
     EXPECT_EQ(fixture.state().phase, EngineState::Phase::Stopped);
     EXPECT_THROW(fixture.player->PlayNextChapter(), DvdError);

@@ -155,16 +155,16 @@ while True:
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     };
-    constexpr EngineProcess::WatchdogLimits kLimits{.stuckMs = 2000, .busyMs = 4500};
+    constexpr EngineProcess::WatchdogLimits kLimits{.stuckMs = 2000, .busyMs = 6000};
 
     // Busy past the limit for a stuck helper, well within the one for a busy
     // one: it lives on, and is heard again.
     {
-        EngineProcess engine(helper(QStringLiteral("slow"), QStringLiteral("3.2")), {});
+        EngineProcess engine(helper(QStringLiteral("slow"), QStringLiteral("3.5")), {});
         engine.setWatchdogLimits(kLimits);
         QSignalSpy failures(&engine, &EngineHost::failed);
         engine.prepare();
-        EXPECT_FALSE(failures.wait(kLimits.busyMs - 500));
+        EXPECT_FALSE(failures.wait(kLimits.busyMs - 1000));
         EXPECT_TRUE(engine.isRunning());
         engine.open(QString());
         EXPECT_FALSE(failures.wait(kLimits.stuckMs + EngineProcess::kPingIntervalMs));

@@ -2,10 +2,21 @@
 
 #include "engine/FailureText.h"
 #include "engine/PhaseMachine.h"
+#include "engine/ProcessorWait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -18,8 +29,11 @@ struct StartedDisc {
     EngineState state;
     PhaseMachine machine;
 
-    explicit StartedDisc(Phase phase, int pictureTimeoutMs = PhaseMachine::kPictureTimeoutMs)
-        : machine(state, pictureTimeoutMs)
+    // How long the engine's threads have waited for a processor, as the test says.
+    qint64 processorWaitMs = 0;
+
+    explicit StartedDisc(Phase phase, PhaseMachine::PictureWait pictureWait = {})
+        : machine(state, pictureWait, [this] { return processorWaitMs; })
     {
         state.phase = phase;
         machine.discOpened();
@@ -121,7 +135,7 @@ TEST(PhaseMachine, TellsLibvlcsErrorsByWhereTheDiscIs)
 TEST(PhaseMachine, TellsOfNoPictureAfterTheTimeoutUnlessPaused)
 {
     // Paused before the first picture: it waits on, and tells once playing.
-    StartedDisc disc(Phase::Paused, kShortTimeoutMs);
+    StartedDisc disc(Phase::Paused, {.timeoutMs = kShortTimeoutMs});
     QSignalSpy noPicture(&disc.machine, &PhaseMachine::noPicture);
     EXPECT_FALSE(noPicture.wait(kShortTimeoutMs * 4));
     disc.state.phase = Phase::Playing;
@@ -129,10 +143,63 @@ TEST(PhaseMachine, TellsOfNoPictureAfterTheTimeoutUnlessPaused)
     EXPECT_EQ(noPicture.count(), 1);
 }
 
+// On a loaded machine the engine's threads wait for a processor: the picture
+// is waited for on, as long as that lasts and up to the longest wait, and on
+// an idle machine no longer than the timeout.
+TEST(PhaseMachine, WaitsLongerForThePictureWhileTheMachineIsLoaded)
+{
+    constexpr PhaseMachine::PictureWait kWait{.timeoutMs = 30, .longestMs = 600};
+    constexpr int kTimeoutMs = kWait.timeoutMs;
+    StartedDisc disc(Phase::Opening, kWait);
+    QSignalSpy noPicture(&disc.machine, &PhaseMachine::noPicture);
+    // Waiting a processor's worth all along: not told until the longest wait.
+    QElapsedTimer clock;
+    clock.start();
+    QTimer loaded;
+    QObject::connect(&loaded, &QTimer::timeout, [&] { disc.processorWaitMs += PhaseMachine::kLoadedWaitMs; });
+    loaded.start(kTimeoutMs / 5);
+    ASSERT_TRUE(noPicture.wait(kWait.longestMs + 5000));
+    EXPECT_GE(clock.elapsed(), kWait.longestMs - kTimeoutMs);
+
+    // Loaded for a while, then idle: told one timeout after the load went.
+    StartedDisc again(Phase::Opening, kWait);
+    QSignalSpy told(&again.machine, &PhaseMachine::noPicture);
+    again.processorWaitMs = PhaseMachine::kLoadedWaitMs;
+    clock.restart();
+    ASSERT_TRUE(told.wait(4 * kTimeoutMs));
+    EXPECT_GE(clock.elapsed(), 2 * kTimeoutMs - 50);
+}
+
+// Threads that want a processor and do not get one: four spinning on one.
+TEST(ProcessorWait, CountsWhatThreadsWaitedForAProcessor)
+{
+    const qint64 before = ProcessorWait::soFarMs();
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> spinning;
+    for (int thread = 0; thread < 4; ++thread) {
+        spinning.emplace_back([&stop] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(0, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            while (!stop) {
+            }
+        });
+    }
+    QTest::qWait(400);
+    const qint64 during = ProcessorWait::soFarMs();
+    stop = true;
+    for (std::thread &thread : spinning)
+        thread.join();
+    // Three of four wait at any moment: some 1.2 s in all; the threads are
+    // counted while they run.
+    EXPECT_GE(during - before, 400);
+}
+
 TEST(PhaseMachine, AShownPictureOrAStopEndsTheWatch)
 {
     for (const bool stopped : {false, true}) {
-        StartedDisc disc(Phase::Opening, kShortTimeoutMs);
+        StartedDisc disc(Phase::Opening, {.timeoutMs = kShortTimeoutMs});
         QSignalSpy noPicture(&disc.machine, &PhaseMachine::noPicture);
         if (stopped)
             disc.machine.stopAsked();
