@@ -13,7 +13,10 @@ FullScreenWindow::FullScreenWindow(QWidget *parent) : QWidget(parent, Qt::Window
     // The program ends with its main window, whatever this one is doing.
     setAttribute(Qt::WA_QuitOnClose, false);
     setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Its black ground is painted wherever the picture's window does not
+    // cover it: the overlay is drawn in this window's backing store, and what
+    // it drew would stay in the bars beside the picture after it has moved
+    // or gone.
     setAutoFillBackground(true);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

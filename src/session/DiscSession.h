@@ -109,6 +109,11 @@ signals:
     // A command that was accepted has failed later; the text is for the user.
     // Told once the engine's report that says so has been handled.
     void failed(const QString &description);
+    // A short word for the viewer about what has just been done or has just
+    // happened (a stream chosen, a jump, a stretch of the disc skipped, a
+    // command that had nothing to do): the panel over the picture shows it for
+    // a moment and the screen reader is told it. Never a box.
+    void noticed(const QString &words);
 
 private:
     void require(Command command) const;

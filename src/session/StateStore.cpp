@@ -26,7 +26,7 @@ StateStore::StateStore(const QString &directory)
 
 QString StateStore::defaultDirectory()
 {
-    // The base directory specification asks for an absolute path; a relative one is ignored.
+    // XDG base directories must be absolute paths; a relative one is ignored.
     QString base = qEnvironmentVariable("XDG_STATE_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");

@@ -10,22 +10,29 @@ void FirstFrame::then(QWidget &window, std::function<void()> work)
     new FirstFrame(window, std::move(work));
 }
 
-FirstFrame::FirstFrame(QWidget &window, std::function<void()> work) : QObject(&window), m_work(std::move(work))
+FirstFrame::FirstFrame(QWidget &window, std::function<void()> work)
+    : QObject(&window), m_window(window), m_work(std::move(work))
 {
     window.installEventFilter(this);
+    QTimer::singleShot(kLatestMs, this, &FirstFrame::run);
 }
 
 bool FirstFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint) {
-        watched->removeEventFilter(this);
-        // After the paint that is going on: the frame is flushed to the
-        // display before the event loop comes to this.
-        QTimer::singleShot(0, this, [this] {
-            const std::function<void()> work = std::move(m_work);
-            deleteLater();
-            work();
-        });
-    }
+    // After the paint that is going on: the frame is flushed to the display
+    // before the event loop comes to this.
+    if (event->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, &FirstFrame::run);
     return QObject::eventFilter(watched, event);
+}
+
+void FirstFrame::run()
+{
+    if (!m_work)
+        return;
+    m_window.removeEventFilter(this);
+    const std::function<void()> work = std::move(m_work);
+    m_work = nullptr;
+    deleteLater();
+    work();
 }

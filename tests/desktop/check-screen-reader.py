@@ -132,10 +132,7 @@ def open_menu(frame):
 def main(program, disc):
     # The accessibility bus and its registry, on this session bus.
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    player = subprocess.Popen([program, disc], env=environment)
     told = []  # the status bar's names, as the screen reader was told them
-
     announced = []  # the names of the status bar's notification as it showed
 
     def on_name_changed(event):
@@ -148,6 +145,9 @@ def main(program, disc):
 
     pyatspi.Registry.registerEventListener(on_name_changed, "object:property-change:accessible-name")
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    # Started once the listeners are there, so that it knows them from its start.
+    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    player = subprocess.Popen([program, disc], env=environment)
     try:
         frame = []
         if not wait_until(lambda: frame.append(lumbrel()) or frame[-1], 3 * STEP_SECONDS):
@@ -264,7 +264,7 @@ def main(program, disc):
             stop.queryAction().doAction(0)
             if not wait_until(lambda: STOPPED_TEXT in told):
                 fail(f"the stop was not told; told {told}")
-        if announced != told:
+        if not wait_until(lambda: announced == told):
             fail(f"the notification told {announced}, the status bar {told}")
         print(f"told: {told}", flush=True)
     finally:

@@ -34,7 +34,7 @@ struct ViewerFixture : EngineFixture {
     bool fastForwardTold = false;
     bool rewindTold = false;
 
-    ViewerFixture()
+    explicit ViewerFixture(const QString &disc = kDiscs + "/folder") : EngineFixture(disc)
     {
         QObject::connect(engine.get(), &EngineHost::stateChanged, [this](const EngineState &state) {
             engineVolume = state.volume;
@@ -308,18 +308,152 @@ TEST(ViewerOnX, AFastWheelUpAndDownEndsWhereItsLastNotchAsked)
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
+// The picture starts with the focus; its mark, along its edges, stays above
+// it when the picture's own X window is made after the window's first frame.
+TEST(ViewerOnX, ThePicturesFocusMarkShowsAboveThePicturesOwnWindow)
+{
+    ViewerFixture fixture;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->videoWindow() != 0; }, kStepTimeoutMs));
+    ASSERT_TRUE(fixture.player->hasFocus());
+    const QColor mark = fixture.player->palette().color(QPalette::Active, QPalette::Highlight);
+    // Along all four edges: the picture's own window reaches two of them.
+    const auto markShows = [&] {
+        const int w = fixture.player->width();
+        const int h = fixture.player->height();
+        for (const QPoint inside : {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w - 2, h / 2)}) {
+            const QPoint edge = fixture.player->mapToGlobal(inside);
+            const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, edge.x(), edge.y(), 1, 1).toImage();
+            if (image.isNull() || image.pixelColor(0, 0) != mark)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(markShows, kStepTimeoutMs));
+    // Over the disc's picture too.
+    fixture.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_0"))->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fixture.picture() != Picture::Black && fixture.picture() != Picture::Unknown; }, kStepTimeoutMs));
+    fixture.player->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor(markShows, kStepTimeoutMs));
+}
+
+// The screen's pixels over a rectangle of it.
+QImage screenAt(QRect area)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Where a widget lies on the screen.
+QRect screenRect(const QWidget &widget)
+{
+    return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
+}
+
+// The overlay's ground is a dark grey, told apart from the black of a
+// picture not yet drawn and from the pictures' colours.
+bool isOverlayGround(QColor colour)
+{
+    const auto near = [](int channel) { return std::abs(channel - 16) <= 6; };
+    return near(colour.red()) && near(colour.green()) && near(colour.blue());
+}
+
 // Whether the screen shows the overlay's ground in the middle of where it lies.
 bool overlayOnScreen(const FullScreenOverlay &overlay)
 {
     const QPoint middle = overlay.mapToGlobal(overlay.rect().center());
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, middle.x() - 2, middle.y() - 2, 5, 5).toImage();
+    const QImage image = screenAt(QRect(middle - QPoint(2, 2), QSize(5, 5)));
+    return !image.isNull() && isOverlayGround(image.pixelColor(0, 0));
+}
+
+// Whether the overlay is on the screen as it draws itself: its ground with
+// its text on it, not a bare box.
+bool overlayShowsItsText(const FullScreenOverlay &overlay)
+{
+    const QImage image = screenAt(screenRect(overlay));
     if (image.isNull())
         return false;
-    // Its ground is a dark grey, told apart from the black of a picture not
-    // yet drawn and from the chapters' colours.
-    const QColor colour = image.pixelColor(0, 0);
-    const auto near = [](int channel) { return std::abs(channel - 16) <= 6; };
-    return near(colour.red()) && near(colour.green()) && near(colour.blue());
+    int ground = 0;
+    int text = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            ground += isOverlayGround(colour) ? 1 : 0;
+            text += std::min({colour.red(), colour.green(), colour.blue()}) >= 200 ? 1 : 0;
+        }
+    }
+    const int pixels = image.width() * image.height();
+    return ground * 2 > pixels && text * 50 > pixels;
+}
+
+// How many pixels of the overlay's ground the screen shows in an area.
+int overlayGroundIn(QRect area)
+{
+    const QImage image = screenAt(area);
+    int ground = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ground += isOverlayGround(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    return image.isNull() ? -1 : ground;
+}
+
+// The ground of the full-screen window, beside the picture.
+bool allBlack(QRect area)
+{
+    const QImage image = screenAt(area);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (std::max({colour.red(), colour.green(), colour.blue()}) > 4)
+                return false;
+        }
+    }
+    return !image.isNull();
+}
+
+TEST(ViewerOnX, TheOverlayLeavesNothingBehindWhereThePictureNarrows)
+{
+    // A 16:9 title, then the disc's 4:3 title menu: on this screen the menu's
+    // picture has black bars left and right, where the overlay lay over the title.
+    ViewerFixture fixture(kDiscs + "/shapes/warning");
+    fixture.click(0);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs)); // after the warning
+    fixture.player->setFocus();
+    QTest::keyClick(fixture.player, Qt::Key_Return); // its first button, into the wide title
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inTitle() && fixture.state().wide; }, kOpenTimeoutMs));
+    ASSERT_TRUE(fixture.key(QStringLiteral("f")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    QWidget *fullScreen = fixture.player->fullScreenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    FullScreenOverlay *overlay = fixture.player->fullScreenOverlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && overlayShowsItsText(*overlay); }, kStepTimeoutMs));
+    const QRect overTitle = screenRect(*overlay);
+
+    ASSERT_TRUE(fixture.key(QStringLiteral("t")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().inMenu() && !fixture.state().wide; }, kStepTimeoutMs));
+    const QRect screen = screenRect(*fullScreen);
+    const QRect picture = VlcDvdPlayer::pictureArea(screen.size(), false).translated(screen.topLeft());
+    const QRect inBar = overTitle.intersected(QRect(screen.topLeft(), QPoint(picture.left() - 1, screen.bottom())));
+    ASSERT_FALSE(inBar.isEmpty()) << "no bar beside the menu's picture where the overlay was";
+    // Shown for the command, with the menu's line, in the picture; the bar
+    // where it was before is black again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return overlay->isVisible() && overlay->lines() == QStringList{QStringLiteral("ディスクのメニュー")}
+                   && picture.contains(screenRect(*overlay)) && overlayShowsItsText(*overlay);
+        },
+        kStepTimeoutMs));
+    const QRect overMenu = screenRect(*overlay);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allBlack(inBar); }, kStepTimeoutMs)) << "the overlay over the title stays in the bar";
+
+    // After its moment nothing of it is left, where it was over either picture.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, FullScreenOverlay::kShownMs + kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayGroundIn(overMenu) == 0 && overlayGroundIn(overTitle) == 0; },
+                                kStepTimeoutMs))
+        << overlayGroundIn(overMenu) << " and " << overlayGroundIn(overTitle) << " pixels of the overlay stay";
+    EXPECT_TRUE(allBlack(inBar));
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
 TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicksThrough)
@@ -341,7 +475,7 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
     EXPECT_EQ(lines[0], QStringLiteral("チャプター 1 / 4"));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" / 00:00:40"))) << lines[1].toStdString();
     EXPECT_TRUE(fixture.status().contains(lines[1].left(8))) << fixture.status().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayOnScreen(*overlay); }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayShowsItsText(*overlay); }, kStepTimeoutMs));
     EXPECT_TRUE(fullScreen->rect().contains(overlay->geometry()));
 
     // Clicks pass through it to the picture, which libVLC takes.
@@ -382,7 +516,7 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
 
     // Leaving full screen takes it away at once.
     ASSERT_TRUE(fixture.key(QStringLiteral("m")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && overlayShowsItsText(*overlay); }, kStepTimeoutMs));
     ASSERT_TRUE(fixture.key(QStringLiteral("Escape")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     EXPECT_FALSE(overlay->isVisible());

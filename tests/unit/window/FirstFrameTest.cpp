@@ -48,6 +48,20 @@ TEST(FirstFrame, RunsOnceAfterTheWindowsFirstPaint)
     EXPECT_EQ(runs, 1);
 }
 
+TEST(FirstFrame, RunsAtTheLatestForAWindowNotDrawn)
+{
+    CountingWindow window;
+    int runs = 0;
+    FirstFrame::then(window, [&] { ++runs; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, FirstFrame::kLatestMs + 5000));
+    EXPECT_EQ(window.paints, 0);
+    // Once: a first frame after it does not bring it again.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.paints > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(FirstFrame, NeverRunsForAWindowGoneBeforeItsFirstFrame)
 {
     int runs = 0;
