@@ -155,6 +155,7 @@ void VlcEngine::startMedia(bool atTitleMenu)
     m_menus.mediaStarting();
     m_log->clearDetail();
     m_phases->mediaStarting();
+    m_chainRestartDue = false;
     m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(m_discPath).constData()));
     if (!m_media)
         return fail(FailureText::unreadable(m_discPath));
@@ -207,6 +208,7 @@ void VlcEngine::stop()
     stopRewind();
     m_phases->stopAsked();
     m_menus.cancel();
+    m_chainRestartDue = false;
     m_time->stopClock();
     libvlc_media_player_stop(m_player.get());
     m_state.phase = Phase::Stopped;
@@ -231,6 +233,7 @@ void VlcEngine::playBackwards(double speed)
 {
     if (!m_player)
         return;
+    m_chainRestartDue = false;
     if (m_trick->rewind(speed, m_state.rewinding || m_state.phase == Phase::Paused))
         m_phases->heldForRewind();
     m_state.phase = Phase::Playing;
@@ -266,6 +269,8 @@ void VlcEngine::playChapter(int chapter)
     if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
     stopRewind();
+    // The viewer's jump wins over a chained title's restart still to come.
+    m_chainRestartDue = false;
     m_menus.chapterAsked(PlaybackClock::wallNow());
     libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
@@ -348,7 +353,24 @@ void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
     // A time of the title before the last change is not this title's.
     if (title != m_state.title)
         return;
+    if (m_chainRestartDue)
+        return restartChainedTitle();
     m_time->sample(milliseconds, wall);
+}
+
+void VlcEngine::restartChainedTitle()
+{
+    // From the start of the chapter the disc went into, with libVLC's clock
+    // started afresh; a seek would land on a later video unit. libVLC tells
+    // the new title before it sets the chapter, and its time only after: as
+    // the title changes, the chapter it reports may still be the last
+    // title's, but by the title's first time it is this title's.
+    m_chainRestartDue = false;
+    const int chapter = libvlc_media_player_get_chapter(m_player.get());
+    if (chapter > 0)
+        libvlc_media_player_set_chapter(m_player.get(), chapter);
+    else
+        libvlc_media_player_set_title(m_player.get(), m_state.title);
 }
 
 void VlcEngine::reportTime(const PlaybackClock::Report &report)
@@ -373,10 +395,12 @@ void VlcEngine::handleTitleChanged(int title)
     const DiscFacts *disc = m_disc.get();
     const bool chained = disc && DiscNavigation::needsClockRestart(*disc, m_state.title, title);
     // libVLC repeats the title on seeks; only a real change ends a rewind
-    // and starts the title's clock.
+    // and starts the title's clock. A title the disc chained into plays again
+    // from its first frame once its first time comes (restartChainedTitle).
     if (title != m_state.title) {
         stopRewind();
         m_time->startTitle(disc, title);
+        m_chainRestartDue = chained;
     }
     m_state.title = title;
     // The window gives the picture its shape before its first frame: as the
@@ -388,16 +412,6 @@ void VlcEngine::handleTitleChanged(int title)
     const MenuJumps::Call waiting = m_menus.titleBegan(title);
     updateAudioLanguage();
     chooseSubtitles();
-    // Chained into by the disc: from its first frame again (of the chapter
-    // it went into), with libVLC's clock started afresh. A seek would land on
-    // a later video unit.
-    if (chained) {
-        const int chapter = libvlc_media_player_get_chapter(m_player.get());
-        if (chapter > 0)
-            libvlc_media_player_set_chapter(m_player.get(), chapter);
-        else
-            libvlc_media_player_set_title(m_player.get(), title);
-    }
     carryOut(waiting);
     publish();
 }

@@ -75,6 +75,8 @@ private:
     void handleTime(int title, qint64 milliseconds, qint64 wall);
     void reportTime(const PlaybackClock::Report &report);
     void handleTitleChanged(int title);
+    // Plays the title the disc chained into again from its first frame.
+    void restartChainedTitle();
     void handleChapterChanged(int chapter);
     void handlePhase(EngineState::Phase phase, qint64 wall);
     void handleError();
@@ -112,6 +114,9 @@ private:
     std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
     MenuJumps m_menus;
+    // The disc went by itself into another title of the same title set,
+    // which is to play again from its first frame.
+    bool m_chainRestartDue = false;
     LibvlcLogReader *m_log = nullptr;
     PlayerEvents *m_events = nullptr;
     PictureTime *m_time = nullptr;

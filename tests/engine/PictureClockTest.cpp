@@ -345,13 +345,6 @@ TEST(PictureClock, EveryChainedTitleShowsWholeFromItsFirstFrameWithTheLineOnIt)
         const Seen &titleSeen = seen[title];
         const std::string name = "title " + std::to_string(title + 1);
         SCOPED_TRACE(name);
-        // libVLC, late by a title's length at the second chained entry, can
-        // wait longer than the third title lasts and drop it whole: what is
-        // shown of it is held to the rest.
-        if (title == kTitles - 1 && titleSeen.last < kTitleFrames / 2) {
-            std::fprintf(stderr, "[ chain ] %s: skipped by libVLC\n", name.c_str());
-            continue;
-        }
         ASSERT_TRUE(titleSeen.first) << "never shown";
         std::fprintf(stderr, "[ chain ] %s: frames %d to %d, a frame held for %lld ms at most\n", name.c_str(),
                      *titleSeen.first, titleSeen.last, static_cast<long long>(titleSeen.longestHeldMs));
@@ -361,6 +354,11 @@ TEST(PictureClock, EveryChainedTitleShowsWholeFromItsFirstFrameWithTheLineOnIt)
             EXPECT_LE(*titleSeen.first, 1) << "not from its first frame";
         }
         EXPECT_GE(titleSeen.last, kTitleFrames / 2) << "not played on";
+        // libVLC starts its clock afresh on every title: its delay does not
+        // grow from one title to the next, and no picture waits on it for
+        // long (it shows a title's first frame as soon as it has it, some
+        // half a second before the clock starts).
+        EXPECT_LT(titleSeen.longestHeldMs, 1000) << "a frame held for " << titleSeen.longestHeldMs << " ms";
         // From a title's first look the line has as long to follow as anywhere.
         QList<Sample> settled;
         for (const Sample &look : titleSeen.looks) {
