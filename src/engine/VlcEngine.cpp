@@ -354,19 +354,15 @@ void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
     if (title != m_state.title)
         return;
     if (m_chainRestartDue)
-        return restartChainedTitle();
+        return restartChainedTitle(libvlc_media_player_get_chapter(m_player.get()));
     m_time->sample(milliseconds, wall);
 }
 
-void VlcEngine::restartChainedTitle()
+void VlcEngine::restartChainedTitle(int chapter)
 {
     // From the start of the chapter the disc went into, with libVLC's clock
-    // started afresh; a seek would land on a later video unit. libVLC tells
-    // the new title before it sets the chapter, and its time only after: as
-    // the title changes, the chapter it reports may still be the last
-    // title's, but by the title's first time it is this title's.
+    // started afresh; a seek would land on a later video unit.
     m_chainRestartDue = false;
-    const int chapter = libvlc_media_player_get_chapter(m_player.get());
     if (chapter > 0)
         libvlc_media_player_set_chapter(m_player.get(), chapter);
     else
@@ -395,12 +391,13 @@ void VlcEngine::handleTitleChanged(int title)
     const DiscFacts *disc = m_disc.get();
     const bool chained = disc && DiscNavigation::needsClockRestart(*disc, m_state.title, title);
     // libVLC repeats the title on seeks; only a real change ends a rewind
-    // and starts the title's clock. A title the disc chained into plays again
-    // from its first frame once its first time comes (restartChainedTitle).
+    // and starts the title's clock.
+    int lastChapter = -1;
     if (title != m_state.title) {
+        lastChapter = m_time->readerChapter();
         stopRewind();
         m_time->startTitle(disc, title);
-        m_chainRestartDue = chained;
+        m_chainRestartDue = false;
     }
     m_state.title = title;
     // The window gives the picture its shape before its first frame: as the
@@ -412,6 +409,19 @@ void VlcEngine::handleTitleChanged(int title)
     const MenuJumps::Call waiting = m_menus.titleBegan(title);
     updateAudioLanguage();
     chooseSubtitles();
+    // Chained into by the disc: played again from its first frame at once,
+    // before libVLC reads much of it with the clock of the title before
+    // (which it takes for late, and makes its delay longer for good).
+    // libVLC tells the new title before it sets the chapter: a later chapter
+    // that is still the last title's may not be this title's, which is known
+    // by the title's first time.
+    if (chained) {
+        const int chapter = libvlc_media_player_get_chapter(m_player.get());
+        if (chapter > 0 && chapter == lastChapter)
+            m_chainRestartDue = true;
+        else
+            restartChainedTitle(chapter);
+    }
     carryOut(waiting);
     publish();
 }

@@ -75,8 +75,9 @@ private:
     void handleTime(int title, qint64 milliseconds, qint64 wall);
     void reportTime(const PlaybackClock::Report &report);
     void handleTitleChanged(int title);
-    // Plays the title the disc chained into again from its first frame.
-    void restartChainedTitle();
+    // Plays the title the disc chained into again from the start of chapter
+    // (counted from 0), the one it went into.
+    void restartChainedTitle(int chapter);
     void handleChapterChanged(int chapter);
     void handlePhase(EngineState::Phase phase, qint64 wall);
     void handleError();
@@ -115,7 +116,8 @@ private:
     DiscTracks m_tracks;
     MenuJumps m_menus;
     // The disc went by itself into another title of the same title set,
-    // which is to play again from its first frame.
+    // which is to play again from its first frame once libVLC tells its
+    // chapter for sure.
     bool m_chainRestartDue = false;
     LibvlcLogReader *m_log = nullptr;
     PlayerEvents *m_events = nullptr;
