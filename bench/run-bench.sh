@@ -45,6 +45,9 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BENCH_BUILD:-$here/build}
+# Every launch plays the disc from its start: no place of a disc is kept
+# (a state folder that cannot be made; the program plays on without it).
+export XDG_STATE_HOME=/dev/null
 
 # What only the bench needs.
 if [[ -z "${BENCH_INSIDE:-}" ]]; then

@@ -14,17 +14,19 @@
 # and Japanese audio second, in tones of 440 and 660 Hz) and OUTDIR/wide (a
 # PAL 16:9 DVD folder whose one-second title menu leads into its title of two
 # four-second chapters, blue and yellow, and ends after it) and OUTDIR/timecode
-# (every frame carries its number: scripts/discs/timecode.sh). Does nothing when
+# (every frame carries its number: scripts/discs/timecode.sh) and
+# OUTDIR/streams (three audio streams and two subtitle streams to choose
+# from: scripts/discs/streams.sh). Does nothing when
 # OUTDIR already holds a finished disc.
 set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=9
+version=15
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 # Some twenty seconds of ffmpeg and dvdauthor with nothing else to show.
 echo "author-disc.sh: authoring the demo and test discs into $out (once, some 20 seconds)" >&2
-source "$(dirname "${BASH_SOURCE[0]}")/discs/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts, menu_into_title_xml
+source "$(dirname "${BASH_SOURCE[0]}")/discs/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts, dvd_xml, menu_into_title_xml
 open_work_dir work
 
 chapter_seconds=10
@@ -84,43 +86,29 @@ make_menu menu-root 0x108040 'ROOT MENU' 'Chapter 1' 'Chapter 2' 'Chapter 3' 'Ch
 chapter_marks=0
 for i in 1 2 3; do chapter_marks+=",0:00:$((i * chapter_seconds))"; done
 
-cat > "$work/disc.xml" <<XML
-<dvdauthor dest="$work/folder" jumppad="yes">
-  <vmgm>
-    <fpc>jump menu 1;</fpc>
-    <menus>
-      <video format="ntsc" aspect="4:3"/>
-      <audio lang="ja"/>
-      <pgc entry="title">
-        <button name="b0">jump title 1;</button>
-        <button name="b1">jump titleset 1 menu;</button>
-        <vob file="$work/menu-title.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-  </vmgm>
-  <titleset>
-    <menus>
-      <video format="ntsc" aspect="4:3"/>
-      <audio lang="ja"/>
-      <pgc entry="root">
-        <button name="b0">jump title 1 chapter 1;</button>
-        <button name="b1">jump title 1 chapter 2;</button>
-        <button name="b2">jump title 1 chapter 3;</button>
-        <button name="b3">jump title 1 chapter 4;</button>
-        <vob file="$work/menu-root.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-    <titles>
-      <video format="ntsc" aspect="4:3"/>
-      <audio lang="ja"/>
-      <pgc>
-        <vob file="$work/title.mpg" chapters="$chapter_marks"/>
-        <post>call vmgm menu 1;</post>
-      </pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/disc.xml" "$work/folder" <<OUTLINE
+first-play jump menu 1;
+menus format=ntsc aspect=4:3 audio=ja
+<pgc entry="title">
+  <button name="b0">jump title 1;</button>
+  <button name="b1">jump titleset 1 menu;</button>
+  <vob file="$work/menu-title.mpg" pause="inf"/>
+</pgc>
+titleset
+menus format=ntsc aspect=4:3 audio=ja
+<pgc entry="root">
+  <button name="b0">jump title 1 chapter 1;</button>
+  <button name="b1">jump title 1 chapter 2;</button>
+  <button name="b2">jump title 1 chapter 3;</button>
+  <button name="b3">jump title 1 chapter 4;</button>
+  <vob file="$work/menu-root.mpg" pause="inf"/>
+</pgc>
+titles format=ntsc aspect=4:3 audio=ja
+<pgc>
+  <vob file="$work/title.mpg" chapters="$chapter_marks"/>
+  <post>call vmgm menu 1;</post>
+</pgc>
+OUTLINE
 
 run_dvdauthor NTSC "$work/disc.xml" "$work/dvdauthor.log"
 
@@ -172,23 +160,17 @@ ff -f lavfi -i "color=c=0x505050:s=720x480:r=30000/1001:d=$chapter_seconds" \
    -map 0:v -map 1:a -map 2:a \
    -vf "drawtext=fontfile=$font:fontsize=64:fontcolor=white:x=(w-tw)/2:y=200:text='English / Japanese'" \
    -target ntsc-dvd -b:v 2000k -aspect 4:3 "$work/languages.mpg"
-cat > "$work/languages.xml" <<XML
-<dvdauthor dest="$work/languages">
-  <vmgm><fpc>jump title 1;</fpc></vmgm>
-  <titleset>
-    <titles>
-      <video format="ntsc" aspect="4:3"/>
-      <audio lang="en"/>
-      <audio lang="ja"/>
-      <pgc><vob file="$work/languages.mpg"/></pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/languages.xml" "$work/languages" <<OUTLINE
+first-play jump title 1;
+titleset
+titles format=ntsc aspect=4:3 audio=en audio=ja
+<pgc><vob file="$work/languages.mpg"/></pgc>
+OUTLINE
 run_dvdauthor NTSC "$work/languages.xml" "$work/languages.log"
 move_video_ts "$work/languages" "$out/languages"
 
 bash "$(dirname "${BASH_SOURCE[0]}")/discs/shapes.sh" "$out/shapes"  # the shapes of commercial discs: discs/shapes.sh
 bash "$(dirname "${BASH_SOURCE[0]}")/discs/timecode.sh" "$out"
+bash "$(dirname "${BASH_SOURCE[0]}")/discs/streams.sh" "$out"    # streams to choose: discs/streams.sh
 
 echo "$version" > "$out/.done"

@@ -26,6 +26,10 @@ lumbrel_packages() {
         # reader itself with its speech server, the media controls' command
         # line, a Wayland compositor with XWayland
         echo dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca speech-dispatcher playerctl weston xwayland
+        # a sound server of the tests' own, whose null sink they record (parec)
+        echo pulseaudio pulseaudio-utils
+        # UDisks2's stand-in on a private system bus
+        echo python3-dbus python3-gi
         ;;
       bench)
         # cvlc, AT-SPI for Python, XTest to click, and a private display and bus

@@ -15,6 +15,8 @@ xvfb=$!
 read -r number <"$fifo"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Where the program keeps the places of discs: none kept before, none left after.
+export XDG_STATE_HOME="$work/state"
 size=${screen%x*}
 DISPLAY=":$number" weston --backend=x11-backend.so --xwayland --socket=wayland-test --idle-time=0 \
   --width="${size%x*}" --height="${size#*x}" --log="$work/weston.log" >/dev/null 2>&1 &

@@ -23,7 +23,7 @@
 set -euo pipefail
 
 out=${1:?usage: shapes.sh OUTDIR}
-source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts, dvd_xml
 open_work_dir shapes
 
 author() { # author NAME FORMAT: dvdauthor on $work/NAME.xml, into $out/NAME
@@ -75,31 +75,21 @@ clip "$work/pa-intro.mpg" 0x803030 4 'Intro'
 clip "$work/pa-ep1.mpg" 0x306030 8 'Episode 1' 4:3 720x480 330
 clip "$work/pa-ep2.mpg" 0x303080 8 'Episode 2' 4:3 720x480 550
 clip "$work/pa-ep3.mpg" 0x807020 8 'Episode 3' 4:3 720x480 770
-cat > "$work/playall.xml" <<XML
-<dvdauthor dest="$work/playall" jumppad="yes">
-  <vmgm>
-    <fpc>jump title 2;</fpc>
-    <menus>
-      <video format="ntsc" aspect="4:3"/>
-      <pgc entry="title">
-        <button name="b0">jump title 2;</button>
-        <button name="b1">jump title 1;</button>
-        <vob file="$work/pa-menu.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-  </vmgm>
-  <titleset>
-    <titles>
-      <video format="ntsc" aspect="4:3"/>
-      <audio lang="ja"/>
-      <pgc><vob file="$work/pa-intro.mpg"/><post>call vmgm menu 1;</post></pgc>
-      <pgc><vob file="$work/pa-ep1.mpg" chapters="0,0:00:04"/><post>jump title 3;</post></pgc>
-      <pgc><vob file="$work/pa-ep2.mpg" chapters="0,0:00:04"/><post>jump title 4;</post></pgc>
-      <pgc><vob file="$work/pa-ep3.mpg" chapters="0,0:00:04"/><post>call vmgm menu 1;</post></pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/playall.xml" "$work/playall" <<OUTLINE
+first-play jump title 2;
+menus format=ntsc aspect=4:3
+<pgc entry="title">
+  <button name="b0">jump title 2;</button>
+  <button name="b1">jump title 1;</button>
+  <vob file="$work/pa-menu.mpg" pause="inf"/>
+</pgc>
+titleset
+titles format=ntsc aspect=4:3 audio=ja
+<pgc><vob file="$work/pa-intro.mpg"/><post>call vmgm menu 1;</post></pgc>
+<pgc><vob file="$work/pa-ep1.mpg" chapters="0,0:00:04"/><post>jump title 3;</post></pgc>
+<pgc><vob file="$work/pa-ep2.mpg" chapters="0,0:00:04"/><post>jump title 4;</post></pgc>
+<pgc><vob file="$work/pa-ep3.mpg" chapters="0,0:00:04"/><post>call vmgm menu 1;</post></pgc>
+OUTLINE
 author playall NTSC
 
 # --- warning ---------------------------------------------------------------
@@ -114,51 +104,33 @@ for chapter in $(seq 0 13); do
   if ((chapter < 13)); then cells+="<cell start=\"$((chapter * 2 + 1))\" end=\"$((chapter * 2 + 2))\"/>"
   else cells+="<cell start=\"$((chapter * 2 + 1))\"/>"; fi
 done
-cat > "$work/warning.xml" <<XML
-<dvdauthor dest="$work/warning" jumppad="yes">
-  <vmgm>
-    <fpc>jump title 1;</fpc>
-    <menus>
-      <video format="ntsc" aspect="4:3"/>
-      <pgc entry="title">
-        <button name="b0">jump title 2;</button>
-        <button name="b1">jump titleset 1 menu;</button>
-        <button name="b2">jump titleset 2 menu;</button>
-        <vob file="$work/wa-menu.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-  </vmgm>
-  <titleset>
-    <menus>
-      <video format="ntsc" aspect="4:3"/>
-      <pgc entry="root">
-        <button name="b0">jump title 1;</button>
-        <vob file="$work/wa-root1.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-    <titles>
-      <video format="ntsc" aspect="4:3"/>
-      <audio lang="ja"/>
-      <pgc><vob file="$work/wa-warning.mpg"/><post>call vmgm menu 1;</post></pgc>
-    </titles>
-  </titleset>
-  <titleset>
-    <menus>
-      <video format="ntsc" aspect="16:9" widescreen="nopanscan"/>
-      <pgc entry="root">
-        <button name="b0">jump title 1;</button>
-        <vob file="$work/wa-root2.mpg" pause="3"/>
-        <post>jump title 1;</post>
-      </pgc>
-    </menus>
-    <titles>
-      <video format="ntsc" aspect="16:9" widescreen="nopanscan"/>
-      <audio lang="ja"/>
-      <pgc><vob file="$work/wa-chapters.mpg">$cells</vob><post>call vmgm menu 1;</post></pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/warning.xml" "$work/warning" <<OUTLINE
+first-play jump title 1;
+menus format=ntsc aspect=4:3
+<pgc entry="title">
+  <button name="b0">jump title 2;</button>
+  <button name="b1">jump titleset 1 menu;</button>
+  <button name="b2">jump titleset 2 menu;</button>
+  <vob file="$work/wa-menu.mpg" pause="inf"/>
+</pgc>
+titleset
+menus format=ntsc aspect=4:3
+<pgc entry="root">
+  <button name="b0">jump title 1;</button>
+  <vob file="$work/wa-root1.mpg" pause="inf"/>
+</pgc>
+titles format=ntsc aspect=4:3 audio=ja
+<pgc><vob file="$work/wa-warning.mpg"/><post>call vmgm menu 1;</post></pgc>
+titleset
+menus format=ntsc aspect=16:9 widescreen=nopanscan
+<pgc entry="root">
+  <button name="b0">jump title 1;</button>
+  <vob file="$work/wa-root2.mpg" pause="3"/>
+  <post>jump title 1;</post>
+</pgc>
+titles format=ntsc aspect=16:9 widescreen=nopanscan audio=ja
+<pgc><vob file="$work/wa-chapters.mpg">$cells</vob><post>call vmgm menu 1;</post></pgc>
+OUTLINE
 author warning NTSC
 
 # --- angles ----------------------------------------------------------------
@@ -192,24 +164,17 @@ for cell in "${angle_cells[@]}"; do
   spumux -s1 -m dvd "$work/an-sub1.xml" < "$work/an-$name-s.mpg" > "$work/an-$name.mpg" 2>> "$work/an-$name.log" \
     || { cat "$work/an-$name.log" >&2; exit 1; }
 done
-cat > "$work/angles.xml" <<XML
-<dvdauthor dest="$work/angles">
-  <vmgm><fpc>jump title 1;</fpc></vmgm>
-  <titleset>
-    <titles>
-      <video format="ntsc" aspect="4:3"/>
-      <audio lang="ja"/><audio lang="en"/><audio lang="fr"/>
-      <subpicture lang="en"/><subpicture lang="de"/>
-      <pgc>
-        <vob file="$work/an-1.mpg" chapters="0"/>
-        <vob file="$work/an-a1.mpg" chapters="0"/>
-        <vob file="$work/an-a2.mpg"/>
-        <vob file="$work/an-3.mpg" chapters="0"/>
-      </pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/angles.xml" "$work/angles" <<OUTLINE
+first-play jump title 1;
+titleset
+titles format=ntsc aspect=4:3 audio=ja audio=en audio=fr subpicture=en subpicture=de
+<pgc>
+  <vob file="$work/an-1.mpg" chapters="0"/>
+  <vob file="$work/an-a1.mpg" chapters="0"/>
+  <vob file="$work/an-a2.mpg"/>
+  <vob file="$work/an-3.mpg" chapters="0"/>
+</pgc>
+OUTLINE
 author angles NTSC
 bash "$(dirname "${BASH_SOURCE[0]}")/make-angle-block.sh" "$out/angles/VIDEO_TS" 2 2
 
@@ -224,18 +189,12 @@ for _ in $(seq 62); do minutes+=("$work/lo-minute.mpg"); done
 concat "$work/lo-title.mpg" "${minutes[@]}"
 marks=0
 for hour_minute in 0:10 0:20 0:30 0:40 0:50 1:00; do marks+=",$hour_minute:00"; done
-cat > "$work/long.xml" <<XML
-<dvdauthor dest="$work/long">
-  <vmgm><fpc>jump title 1;</fpc></vmgm>
-  <titleset>
-    <titles>
-      <video format="ntsc" aspect="4:3" resolution="352x240"/>
-      <audio lang="ja"/>
-      <pgc><vob file="$work/lo-title.mpg" chapters="$marks"/></pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/long.xml" "$work/long" <<OUTLINE
+first-play jump title 1;
+titleset
+titles format=ntsc aspect=4:3 resolution=352x240 audio=ja
+<pgc><vob file="$work/lo-title.mpg" chapters="$marks"/></pgc>
+OUTLINE
 author long NTSC
 
 # --- sizes -----------------------------------------------------------------
@@ -245,32 +204,20 @@ ff -f lavfi -i "color=c=0x803030:s=352x240:r=30000/1001:d=20" \
    -target ntsc-dvd -s 352x240 -b:v 1000k -aspect 4:3 "$work/si-title.mpg"
 menu "$work/si-menu.mpg" 0x1040a0 4:3 'TITLE MENU' 'Play'
 menu "$work/si-root.mpg" 0x108040 4:3 'ROOT MENU' 'Play'
-cat > "$work/sizes.xml" <<XML
-<dvdauthor dest="$work/sizes" jumppad="yes">
-  <vmgm>
-    <fpc>jump title 1;</fpc>
-    <menus>
-      <video format="ntsc" aspect="4:3"/>
-      <pgc entry="title">
-        <button name="b0">jump title 1;</button>
-        <vob file="$work/si-menu.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-  </vmgm>
-  <titleset>
-    <menus>
-      <video format="ntsc" aspect="4:3"/>
-      <pgc entry="root">
-        <button name="b0">jump title 1;</button>
-        <vob file="$work/si-root.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-    <titles>
-      <video format="ntsc" aspect="4:3" resolution="352x240"/>
-      <audio lang="ja"/>
-      <pgc><vob file="$work/si-title.mpg"/><post>call vmgm menu 1;</post></pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/sizes.xml" "$work/sizes" <<OUTLINE
+first-play jump title 1;
+menus format=ntsc aspect=4:3
+<pgc entry="title">
+  <button name="b0">jump title 1;</button>
+  <vob file="$work/si-menu.mpg" pause="inf"/>
+</pgc>
+titleset
+menus format=ntsc aspect=4:3
+<pgc entry="root">
+  <button name="b0">jump title 1;</button>
+  <vob file="$work/si-root.mpg" pause="inf"/>
+</pgc>
+titles format=ntsc aspect=4:3 resolution=352x240 audio=ja
+<pgc><vob file="$work/si-title.mpg"/><post>call vmgm menu 1;</post></pgc>
+OUTLINE
 author sizes NTSC

@@ -28,7 +28,7 @@
 set -euo pipefail
 
 out=${1:?usage: timecode.sh OUTDIR}
-source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts
+source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts, dvd_xml
 open_work_dir timecode
 
 
@@ -92,42 +92,28 @@ XML
 spumux -s0 -m dvd "$work/root-spu.xml" < "$work/root-bg.mpg" > "$work/root.mpg" 2> "$work/spumux.log" \
   || { cat "$work/spumux.log" >&2; exit 1; }
 
-cat > "$work/disc.xml" <<XML
-<dvdauthor dest="$work/timecode" jumppad="yes">
-  <vmgm>
-    <fpc>jump menu 1;</fpc>
-    <menus>
-      <video format="pal" aspect="4:3"/>
-      <audio lang="ja"/>
-      <pgc entry="title">
-        <vob file="$work/intro.mpg"/>
-        <post>jump title 1;</post>
-      </pgc>
-    </menus>
-  </vmgm>
-  <titleset>
-    <menus>
-      <video format="pal" aspect="4:3"/>
-      <audio lang="ja"/>
-      <pgc entry="root">
-        <button name="b1">jump title 1 chapter 1;</button>
-        <button name="b2">jump title 1 chapter 2;</button>
-        <button name="b3">jump title 1 chapter 3;</button>
-        <button name="b4">jump title 1 chapter 4;</button>
-        <vob file="$work/root.mpg" pause="inf"/>
-      </pgc>
-    </menus>
-    <titles>
-      <video format="pal" aspect="4:3"/>
-      <audio lang="ja"/>
-      <pgc>
-        <vob file="$work/title.mpg" chapters="0,0:00:10,0:00:20,0:00:30"/>
-        <post>call menu entry root;</post>
-      </pgc>
-    </titles>
-  </titleset>
-</dvdauthor>
-XML
+dvd_xml "$work/disc.xml" "$work/timecode" <<OUTLINE
+first-play jump menu 1;
+menus format=pal aspect=4:3 audio=ja
+<pgc entry="title">
+  <vob file="$work/intro.mpg"/>
+  <post>jump title 1;</post>
+</pgc>
+titleset
+menus format=pal aspect=4:3 audio=ja
+<pgc entry="root">
+  <button name="b1">jump title 1 chapter 1;</button>
+  <button name="b2">jump title 1 chapter 2;</button>
+  <button name="b3">jump title 1 chapter 3;</button>
+  <button name="b4">jump title 1 chapter 4;</button>
+  <vob file="$work/root.mpg" pause="inf"/>
+</pgc>
+titles format=pal aspect=4:3 audio=ja
+<pgc>
+  <vob file="$work/title.mpg" chapters="0,0:00:10,0:00:20,0:00:30"/>
+  <post>call menu entry root;</post>
+</pgc>
+OUTLINE
 run_dvdauthor PAL "$work/disc.xml" "$work/dvdauthor.log"
 
 move_video_ts "$work/timecode" "$out/timecode"

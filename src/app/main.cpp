@@ -3,6 +3,7 @@
 #include "feedback/X11Kernel.h"
 #include "player/VlcDvdPlayer.h"
 #include "session/DiscSession.h"
+#include "session/StateStore.h"
 #include "window/AppInfo.h"
 #include "window/CommandLine.h"
 #include "window/FirstFrame.h"
@@ -102,18 +103,24 @@ int main(int argc, char *argv[])
     // missing helper is told when Play first needs it.
     EngineProcess engine(EngineProcess::defaultProgram(), {});
     DiscSession session(engine, discPath(commandLine));
+    // Where each disc was left, kept between runs; as the program ends (its
+    // window closed, Exit) the place of the disc playing is kept once more.
+    StateStore state;
+    session.setStateStore(&state);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &session, &DiscSession::keepPlace);
     QtMessageBoxes boxes;
     X11Kernel kernel;
-    FrmMain window(std::make_unique<VlcDvdPlayer>(session), boxes, kernel);
+    FrmMain window(std::make_unique<VlcDvdPlayer>(session), session, boxes, kernel);
     boxes.setParentWidget(&window);
     window.centreOnScreen();
     window.show();
-    // The desktop's media controls and screensaver, once the window's first
-    // frame is on the screen: neither it nor the window's map waits for the
-    // session bus and the X screensaver.
+    // The desktop's media controls, screensaver and drives, once the window's
+    // first frame is on the screen: neither it nor the window's map waits for
+    // the buses and the X screensaver.
     std::unique_ptr<DesktopSession> desktop;
     FirstFrame::then(window, [&] {
-        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), session, window.commands(), window);
+        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), QDBusConnection::systemBus(), session,
+                                                   window.commands(), window);
     });
     const int status = QApplication::exec();
     // The helper stops drawing before the windows it draws into go.

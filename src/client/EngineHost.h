@@ -27,7 +27,10 @@ public:
     virtual void prepare() = 0;
 
     void setVideoWindow(quint32 window) { send({.kind = Kind::SetVideoWindow, .window = window}); }
-    void open(const QString &path) { send({.kind = Kind::Open, .path = path}); }
+    void open(const QString &path, const StreamChoice &streams = {})
+    {
+        send({.kind = Kind::Open, .path = path, .streams = streams});
+    }
     void resume() { send({.kind = Kind::Resume}); }
     void pause() { send({.kind = Kind::Pause}); }
     void stop() { send({.kind = Kind::Stop}); }
@@ -36,6 +39,7 @@ public:
     void playChapter(int chapter) { send({.kind = Kind::PlayChapter, .chapter = chapter}); }
     void showRootMenu() { send({.kind = Kind::ShowRootMenu}); }
     void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
+    void playFrom(int title, qint64 timeMs) { send({.kind = Kind::PlayFrom, .title = title, .timeMs = timeMs}); }
     void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
     // request: the change's number, counted up by the caller.
     void setVolume(int volume, bool muted, quint32 request)
@@ -43,14 +47,22 @@ public:
         send({.kind = Kind::SetVolume, .volume = volume, .muted = muted, .soundRequest = request});
     }
 
+    void chooseStreams(const StreamChoice &streams) { send({.kind = Kind::ChooseStreams, .streams = streams}); }
+
 signals:
     void stateChanged(const EngineState &state);
     void timeReported(const EngineProtocol::TimeReport &time);
     void failed(const QString &description);
     // The disc would not make the last jump; it plays on where it is.
     void refused(EngineProtocol::Refusal refusal);
+    // The disc's own program has chosen streams anew: streams is the viewer's
+    // choice that holds from now on.
+    void discChoseStreams(const StreamChoice &streams);
     // There is no engine: the helper would not start, or libVLC in it.
     void unavailable();
+    // The disc could not be read for a stretch of the title, which playback
+    // passed over; it plays on.
+    void skipped(qint64 skippedMs);
 
 protected:
     // Hands a command to the engine.

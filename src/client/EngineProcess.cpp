@@ -243,11 +243,17 @@ void EngineProcess::handle(const Event &event)
     case Event::Kind::Failed:
         emit failed(event.description);
         break;
+    case Event::Kind::DiscChoseStreams:
+        emit discChoseStreams(event.streams);
+        break;
     case Event::Kind::Refused:
         emit refused(event.refusal);
         break;
     case Event::Kind::Unavailable:
         emit unavailable();
+        break;
+    case Event::Kind::Skipped:
+        emit skipped(event.skippedMs);
         break;
     case Event::Kind::Pong:
         // Pongs come in order: one to a ping sent after the last command

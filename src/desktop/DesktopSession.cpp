@@ -1,16 +1,18 @@
 #include "desktop/DesktopSession.h"
 
+#include "desktop/DriveWatch.h"
 #include "desktop/MprisService.h"
 #include "desktop/ScreenSaverInhibitor.h"
 #include "desktop/X11ScreenSaverSuspender.h"
 #include "session/DiscSession.h"
 
-DesktopSession::DesktopSession(const QDBusConnection &bus, DiscSession &session, CommandRunner &commands,
-                               QWidget &window, QObject *parent)
+DesktopSession::DesktopSession(const QDBusConnection &bus, const QDBusConnection &systemBus, DiscSession &session,
+                               CommandRunner &commands, QWidget &window, QObject *parent)
     : QObject(parent),
       m_session(session),
       m_mpris(MprisService::create(bus, session, commands, window)),
-      m_x11ScreenSaver(X11ScreenSaverSuspender::create())
+      m_x11ScreenSaver(X11ScreenSaverSuspender::create()),
+      m_drives(std::make_unique<DriveWatch>(systemBus, session))
 {
     if (bus.isConnected())
         m_screenSaver = std::make_unique<ScreenSaverInhibitor>(bus);

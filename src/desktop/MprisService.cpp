@@ -59,6 +59,7 @@ MprisService::MprisService(const QDBusConnection &bus, DiscSession &session, Com
     new MprisPlayerAdaptor(this);
     m_announced = announcedProperties();
     connect(&m_session, &DiscSession::stateChanged, this, &MprisService::onStateChanged);
+    connect(&m_session, &DiscSession::drivesChanged, this, &MprisService::announceChanges);
     connect(&m_session, &DiscSession::timeReported, this, &MprisService::onTimeReported);
 }
 
@@ -116,6 +117,12 @@ double MprisService::maximumRate() const
 QVariantMap MprisService::metadata() const
 {
     const EngineState &state = m_session.state();
+    // A disc just inserted is there by its name until it plays.
+    if (!state.hasDisc() && !m_session.waitingDiscName().isEmpty())
+        return {
+            {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QLatin1String(kTrackPrefix) + QStringLiteral("Disc")))},
+            {QStringLiteral("xesam:title"), m_session.waitingDiscName()},
+        };
     if (!state.hasDisc() || !state.disc)
         return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QLatin1String(kNoTrack)))}};
     // A title of the disc is a track; its menus are one more.

@@ -91,6 +91,32 @@ QString languageCode(unsigned type, quint16 code)
     return QString(QLatin1Char(first)).append(QLatin1Char(second)).toLower();
 }
 
+// An audio stream's coding (0 AC-3, 2 and 3 MPEG, 4 LPCM, 6 DTS) and its
+// channels, told less one.
+DiscInfo::AudioFormat audioFormat(const audio_attr_t &audio)
+{
+    using Coding = DiscInfo::AudioFormat::Coding;
+    Coding coding = Coding::Unknown;
+    switch (audio.audio_format) {
+    case 0:
+        coding = Coding::Ac3;
+        break;
+    case 2:
+    case 3:
+        coding = Coding::Mpeg;
+        break;
+    case 4:
+        coding = Coding::Lpcm;
+        break;
+    case 6:
+        coding = Coding::Dts;
+        break;
+    default:
+        break;
+    }
+    return {.coding = coding, .channels = static_cast<int>(audio.channels) + 1};
+}
+
 int fromBcd(quint8 value)
 {
     return (value >> 4) * 10 + (value & 0x0F);
@@ -251,9 +277,11 @@ std::optional<DiscFacts> DiscReader::read(const QString &path, QString *error)
         facts.menusWide = setInfo->vtsi_mat->vtsm_video_attr.display_aspect_ratio == kWideAspect;
         facts.titlesWide = setInfo->vtsi_mat->vts_video_attr.display_aspect_ratio == kWideAspect;
         const vtsi_mat_t &attributes = *setInfo->vtsi_mat;
-        for (int stream = 0; stream < std::min<int>(attributes.nr_of_vts_audio_streams, 8); ++stream)
-            facts.audioLanguages.append(
-                languageCode(attributes.vts_audio_attr[stream].lang_type, attributes.vts_audio_attr[stream].lang_code));
+        for (int stream = 0; stream < std::min<int>(attributes.nr_of_vts_audio_streams, 8); ++stream) {
+            const audio_attr_t &audio = attributes.vts_audio_attr[stream];
+            facts.audioLanguages.append(languageCode(audio.lang_type, audio.lang_code));
+            facts.audioFormats.append(audioFormat(audio));
+        }
         // A subpicture's code extension 9 marks forced captions.
         constexpr int kForcedCaptions = 9;
         for (int stream = 0; stream < std::min<int>(attributes.nr_of_vts_subp_streams, 32); ++stream) {
@@ -270,6 +298,10 @@ std::optional<DiscFacts> DiscReader::read(const QString &path, QString *error)
         }
     }
     info.volumeName = volumeNameOf(reader.get(), path);
+    // The same navigation files are the same disc, in a drive, an image or a folder.
+    unsigned char id[16] = {};
+    if (DVDDiscID(reader.get(), id) == 0)
+        info.discId = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(id), sizeof id).toHex());
     if (!info.titleSets.isEmpty())
         info.scrambled = titleVideoIsScrambled(reader.get(), info.titles.first().titleSet);
     return info;

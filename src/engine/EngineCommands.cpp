@@ -15,7 +15,7 @@ void apply(VlcEngine &engine, const EngineProtocol::Command &command)
         engine.setVideoWindow(command.window);
         break;
     case Kind::Open:
-        engine.open(command.path);
+        engine.open(command.path, command.streams);
         break;
     case Kind::Resume:
         engine.resume();
@@ -43,6 +43,12 @@ void apply(VlcEngine &engine, const EngineProtocol::Command &command)
         break;
     case Kind::Navigate:
         engine.navigate(command.direction);
+        break;
+    case Kind::ChooseStreams:
+        engine.chooseStreams(command.streams);
+        break;
+    case Kind::PlayFrom:
+        engine.playFrom(command.title, command.timeMs);
         break;
     case Kind::SetVolume:
         engine.setVolume(command.volume, command.muted, command.soundRequest);

@@ -104,8 +104,13 @@ void EngineServer::greet(const Command &hello)
             [this](const EngineProtocol::TimeReport &time) { write({.kind = Event::Kind::Time, .time = time}); });
     connect(m_engine.get(), &VlcEngine::failed, this,
             [this](const QString &description) { write({.kind = Event::Kind::Failed, .description = description}); });
+    connect(m_engine.get(), &VlcEngine::discChoseStreams, this, [this](const StreamChoice &streams) {
+        write({.kind = Event::Kind::DiscChoseStreams, .streams = streams});
+    });
     connect(m_engine.get(), &VlcEngine::refused, this,
             [this](EngineProtocol::Refusal refusal) { write({.kind = Event::Kind::Refused, .refusal = refusal}); });
+    connect(m_engine.get(), &VlcEngine::skipped, this,
+            [this](qint64 skippedMs) { write({.kind = Event::Kind::Skipped, .skippedMs = skippedMs}); });
     connect(m_engine.get(), &VlcEngine::unavailable, this, [this] { write({.kind = Event::Kind::Unavailable}); });
     m_engine->initialise();
 }

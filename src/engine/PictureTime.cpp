@@ -98,6 +98,12 @@ void PictureTime::flush(qint64 wall)
     schedule();
 }
 
+void PictureTime::readerStopped(qint64 throughMs)
+{
+    m_clock.readerStopped(throughMs);
+    schedule();
+}
+
 void PictureTime::reportDue()
 {
     if (std::optional<PlaybackClock::Report> report = m_clock.due(PlaybackClock::wallNow())) {

@@ -45,6 +45,10 @@ public:
     // libVLC's time, as it came at wall, and its drop of all it held.
     void sample(qint64 milliseconds, qint64 wall);
     void flush(qint64 wall);
+    // libVLC's reader stopped at a stretch it cannot read, and goes on past
+    // it (PlaybackClock::readerStopped, readerLanded).
+    void readerStopped(qint64 throughMs);
+    void readerLanded(qint64 landingMs) { m_clock.readerLanded(landingMs); }
     // libVLC's chapter, which runs ahead of the picture's; and whether the
     // title's time has been told since it began, after which the reports
     // bring the picture's chapter.

@@ -59,6 +59,9 @@ void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, i
     m_rewindTarget.reset();
     m_heldByRewind = false;
     m_anchorMedia = 0;
+    m_readThrough.reset();
+    m_readerLanding.reset();
+    m_landingTold = false;
 }
 
 void PlaybackClock::stop()
@@ -66,6 +69,8 @@ void PlaybackClock::stop()
     m_mode = Mode::Idle;
     m_pendingInput.reset();
     m_awaitingPicture = false;
+    m_readThrough.reset();
+    m_readerLanding.reset();
 }
 
 void PlaybackClock::setDrawingsWatched(bool watched)
@@ -190,10 +195,20 @@ void PlaybackClock::flush(qint64 wall)
         return;
     if (m_mode == Mode::Running)
         anchor(at(wall), wall);
+    m_readThrough.reset();
     settleRate();
+    // Past a stretch the disc could not deliver, the reader has said where
+    // it goes on. libVLC drops what it held twice over there, with nothing
+    // drawn between.
+    if (m_readerLanding) {
+        m_firstInputAfterFlush = std::exchange(m_readerLanding, std::nullopt);
+        m_landingTold = true;
+    } else if (!m_landingTold || !m_awaitingPicture) {
+        m_firstInputAfterFlush.reset();
+        m_landingTold = false;
+    }
     m_awaitingPicture = true;
     m_flushWall = wall;
-    m_firstInputAfterFlush.reset();
     m_landingWall.reset();
     m_lastInput = -1;
     m_pendingInput.reset();
@@ -218,6 +233,11 @@ void PlaybackClock::pictureDrawn(qint64 wall)
     // Before the picture moves again after a rewind's pause, the same.
     if (m_mode == Mode::Running && wall < m_anchorWall)
         return;
+    // Past a stretch the disc could not deliver, libVLC had played out all it
+    // held before it dropped it: what it draws next is the landing's picture,
+    // shown at once and standing until libVLC has read ahead again.
+    if (m_awaitingPicture && m_landingTold && m_mode == Mode::Running)
+        return land(wall);
     const bool afterStanding = previous >= 0 && wall - previous > kStandingFrames * m_frameMs / std::max(rateAt(wall), 1.0);
     // Just after libVLC dropped what it held, the old picture may still be
     // drawn a frame or two: the jump's own comes after a pause. A jump made
@@ -259,9 +279,12 @@ void PlaybackClock::land(qint64 wall, bool measureLead)
         m_lastJumpDelay = wall - m_flushWall;
     // The first picture after libVLC dropped what it held: the start of the
     // chapter the jump went to, or where the reader landed.
-    const qint64 start = m_firstInputAfterFlush ? nearChapterStart(*m_firstInputAfterFlush) : m_anchorMedia;
+    const qint64 start = !m_firstInputAfterFlush ? m_anchorMedia
+                         : m_landingTold        ? *m_firstInputAfterFlush
+                                                : nearChapterStart(*m_firstInputAfterFlush);
     if (m_firstInputAfterFlush && start != *m_firstInputAfterFlush)
         m_landingBehind = start - *m_firstInputAfterFlush;
+    m_landingTold = false;
     anchor(clamped(start), wall);
     m_mode = Mode::Running;
     m_awaitingPicture = false;
@@ -370,7 +393,7 @@ std::optional<qint64> PlaybackClock::nextDue(qint64 wall) const
     const qint64 anchorSecond = seconds(clamped(m_anchorMedia));
     const qint64 next = std::max(*m_lastSecond + 1, anchorSecond);
     const qint64 target = next * 1000;
-    if (m_lengthMs > 0 && target > m_lengthMs)
+    if ((m_lengthMs > 0 && target > m_lengthMs) || (m_readThrough && target > *m_readThrough))
         return std::nullopt;
     qint64 from = m_anchorWall;
     qint64 media = m_anchorMedia;
@@ -419,7 +442,20 @@ qint64 PlaybackClock::at(qint64 wall) const
     if (m_mode != Mode::Running || m_awaitingPicture)
         return m_anchorMedia;
     // A standing picture shows what was drawn last.
-    return valueAt(standing(wall) ? m_lastDrawing : wall);
+    const qint64 value = valueAt(standing(wall) ? m_lastDrawing : wall);
+    return m_readThrough ? std::min(value, *m_readThrough) : value;
+}
+
+void PlaybackClock::readerStopped(qint64 throughMs)
+{
+    if (m_mode == Mode::Running || m_mode == Mode::Paused)
+        m_readThrough = throughMs;
+}
+
+void PlaybackClock::readerLanded(qint64 landingMs)
+{
+    if (m_mode == Mode::Running || m_mode == Mode::Paused)
+        m_readerLanding = landingMs;
 }
 
 qint64 PlaybackClock::clamped(qint64 ms) const

@@ -72,6 +72,15 @@ public:
     void flush(qint64 wall);
     // The output drew into the picture's window.
     void pictureDrawn(qint64 wall);
+    // libVLC's reader stopped at a stretch the disc cannot deliver, having
+    // read the picture as far as throughMs: the picture goes no further
+    // until libVLC drops what it held (while it stands that long, libVLC
+    // draws it again now and then).
+    void readerStopped(qint64 throughMs);
+    // ... and goes on at landingMs, the start of a unit: the picture there is
+    // the next after libVLC drops what it held, where its own time may still
+    // tell what it read before.
+    void readerLanded(qint64 landingMs);
 
     // The report due by wall, if the picture has reached a second not yet
     // reported: once a second, and only onwards in the direction of play
@@ -125,6 +134,9 @@ private:
     std::optional<qint64> m_firstInputAfterFlush;
     std::optional<qint64> m_landingWall; // drawn before the reader said where
     std::optional<qint64> m_lead;
+    std::optional<qint64> m_readThrough;   // the reader stopped there
+    std::optional<qint64> m_readerLanding; // and goes on from there
+    bool m_landingTold = false;            // the landing after this flush is the reader's word
     bool m_measureLead = false;   // the next fresh step measures the lead
     std::optional<qint64> m_rewindTarget;
     std::optional<qint64> m_lastStepTarget; // of this rewind

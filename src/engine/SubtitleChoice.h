@@ -22,4 +22,8 @@ struct Streams {
 [[nodiscard]] std::optional<int> choose(const QString &userLanguage, const QString &audioLanguage,
                                         const Streams &streams);
 
+// The forced captions in the audio's language, shown when the viewer has
+// turned subtitles off; nothing where the disc has none.
+[[nodiscard]] std::optional<int> forcedCaptions(const QString &audioLanguage, const Streams &streams);
+
 } // namespace SubtitleChoice

@@ -4,6 +4,7 @@
 #include "engine/DiscChoice.h"
 #include "protocol/DiscLocator.h"
 #include "engine/DiscNavigation.h"
+#include "engine/DiscRegisters.h"
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
 #include "engine/FailureText.h"
@@ -13,6 +14,7 @@
 #include "engine/PhaseMachine.h"
 #include "engine/PictureTime.h"
 #include "engine/PlayerEvents.h"
+#include "engine/ReadRecovery.h"
 #include "engine/TrickPlay.h"
 #include "protocol/TimeCode.h"
 
@@ -73,6 +75,26 @@ void VlcEngine::initialise()
     m_log->start(m_instance.get());
     qCDebug(lcEngine, "title info in the manager's menus: %s",
             ManagerMenuTitle::answered() ? "the engine's" : "libdvdnav's alone, without menu highlights there");
+    qCDebug(lcEngine, "unreadable stretches of a title: %s",
+            ReadRecovery::answered() ? "passed over" : "the end of playback");
+    // On libVLC's reading thread: handed over to this one.
+    ReadRecovery::setListener({
+        .stopped =
+            [this](qint64 readThroughMs) {
+                QMetaObject::invokeMethod(this, [this, readThroughMs] { m_time->readerStopped(readThroughMs); },
+                                          Qt::QueuedConnection);
+            },
+        .skipped =
+            [this](qint64 skippedMs, qint64 landingMs) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, skippedMs, landingMs] {
+                        m_time->readerLanded(landingMs);
+                        emit skipped(skippedMs);
+                    },
+                    Qt::QueuedConnection);
+            },
+    });
 
     m_player.reset(libvlc_media_player_new(m_instance.get()));
     if (!m_player)
@@ -101,6 +123,7 @@ void VlcEngine::shutdown()
     }
     m_player.reset();
     m_media.reset();
+    ReadRecovery::setListener({});
     m_log->stop();
     m_instance.reset();
 }
@@ -113,9 +136,15 @@ void VlcEngine::setVideoWindow(quint32 window)
     m_time->setWindow(window);
 }
 
-void VlcEngine::open(const QString &requestedPath)
+void VlcEngine::open(const QString &requestedPath, const StreamChoice &streams)
 {
-    stopRewind();
+    m_streams = streams;
+    m_tracks.setChoice(streams);
+    // The disc's program sets its registers the same way each time it
+    // starts: they are compared across Stop and Play, not across discs.
+    m_registers.reset();
+    m_resume.cancel();
+    endRewind();
     m_phases->discOpened();
     // A new disc, with the sound as it was.
     EngineState opened;
@@ -181,7 +210,7 @@ void VlcEngine::resume()
 
 void VlcEngine::playOn()
 {
-    playAtNormalSpeed();
+    playAt(1.0);
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
 }
@@ -192,8 +221,7 @@ void VlcEngine::pause()
         return;
     if (m_state.rewinding) {
         // libVLC holds still already, on the last step's picture.
-        stopRewind(true);
-        m_state.rate = 1.0;
+        endRewind(true);
         m_state.phase = Phase::Paused;
         publish();
         return;
@@ -205,15 +233,13 @@ void VlcEngine::stop()
 {
     if (!m_player)
         return;
-    stopRewind();
+    m_resume.cancel();
+    endPlay();
     m_phases->stopAsked();
     m_menus.cancel();
     m_chainRestartDue = false;
-    m_time->stopClock();
     libvlc_media_player_stop(m_player.get());
     m_state.phase = Phase::Stopped;
-    m_state.rate = 1.0;
-    m_state.picture = false;
     publish();
 }
 
@@ -221,11 +247,9 @@ void VlcEngine::playForwards(double speed)
 {
     if (!m_player)
         return;
-    stopRewind();
     if (m_state.phase == Phase::Paused)
         libvlc_media_player_set_pause(m_player.get(), 0);
-    m_trick->playAt(speed);
-    m_state.rate = speed;
+    playAt(speed);
     publish();
 }
 
@@ -244,31 +268,40 @@ void VlcEngine::playBackwards(double speed)
 
 void VlcEngine::rewindReachedStart()
 {
-    stopRewind();
-    m_state.rate = 1.0;
+    endRewind();
     publish();
 }
 
-void VlcEngine::playAtNormalSpeed()
+void VlcEngine::playAt(double rate)
 {
-    stopRewind();
-    m_trick->playAt(1.0);
-    m_state.rate = 1.0;
+    endRewind();
+    m_trick->playAt(rate);
+    m_state.rate = rate;
 }
 
-void VlcEngine::stopRewind(bool paused)
+void VlcEngine::endRewind(bool paused)
 {
     if (!m_state.rewinding)
         return;
     m_trick->endRewind(paused);
     m_state.rewinding = false;
+    m_state.rate = 1.0;
+}
+
+void VlcEngine::endPlay()
+{
+    endRewind();
+    m_time->stopClock();
+    m_state.rate = 1.0;
+    m_state.picture = false;
 }
 
 void VlcEngine::playChapter(int chapter)
 {
     if (!m_player || !m_state.disc || !m_state.disc->hasChapter(m_state.title, chapter))
         return;
-    stopRewind();
+    m_resume.cancel();
+    endRewind();
     // The viewer's jump wins over a chained title's restart still to come.
     m_chainRestartDue = false;
     m_menus.chapterAsked(PlaybackClock::wallNow());
@@ -279,6 +312,7 @@ void VlcEngine::showRootMenu()
 {
     if (!m_player)
         return;
+    m_resume.cancel();
     // A menu plays as it is called, also from a pause (a rewind ended by
     // Space is one): libVLC held still would not read the menu on, and where
     // the menu's pictures have another size than the title's, its new X11
@@ -291,6 +325,7 @@ void VlcEngine::showTitleMenu()
 {
     if (!m_player || !m_state.disc)
         return;
+    m_resume.cancel();
     playOn();
     carryOut(m_menus.titleMenu(*m_state.disc, m_state.title, PlaybackClock::wallNow()));
 }
@@ -316,9 +351,36 @@ void VlcEngine::navigate(MenuNavigation direction)
 {
     if (!m_player)
         return;
+    m_resume.cancel();
     static constexpr unsigned kActions[] = {libvlc_navigate_up, libvlc_navigate_down, libvlc_navigate_left,
                                             libvlc_navigate_right, libvlc_navigate_activate};
     libvlc_media_player_navigate(m_player.get(), kActions[static_cast<int>(direction)]);
+}
+
+void VlcEngine::playFrom(int title, qint64 ms)
+{
+    if (!m_player || !m_disc || !m_disc->title(title) || stoppedOrIdle())
+        return;
+    m_resume.ask(title, ms);
+    // Once the disc has begun, from where it is; else as it begins.
+    if (m_state.title >= 0)
+        carryOut(m_resume.titleBegan(m_state.title));
+}
+
+void VlcEngine::carryOut(const ResumeJump::Call &call)
+{
+    switch (call.kind) {
+    case ResumeJump::Call::Kind::None:
+        return;
+    case ResumeJump::Call::Kind::Title:
+        qCDebug(lcEngine, "resuming: title %d asked", call.title);
+        libvlc_media_player_set_title(m_player.get(), call.title);
+        return;
+    case ResumeJump::Call::Kind::Time:
+        qCDebug(lcEngine, "resuming: %lld ms into title %d asked", static_cast<long long>(call.ms), call.title);
+        libvlc_media_player_set_time(m_player.get(), call.ms);
+        return;
+    }
 }
 
 void VlcEngine::setVolume(int volume, bool muted, quint32 request)
@@ -350,12 +412,14 @@ void VlcEngine::applyVolume()
 
 void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
 {
-    // A time of the title before the last change is not this title's.
-    if (title != m_state.title)
+    // A time of the title before the last change is not this title's, nor
+    // one of the reader's tries past a stretch it cannot read.
+    if (title != m_state.title || ReadRecovery::skipping())
         return;
     if (m_chainRestartDue)
         return restartChainedTitle(libvlc_media_player_get_chapter(m_player.get()));
     m_time->sample(milliseconds, wall);
+    carryOut(m_resume.timeTold(title));
 }
 
 void VlcEngine::restartChainedTitle(int chapter)
@@ -392,10 +456,11 @@ void VlcEngine::handleTitleChanged(int title)
     const bool chained = disc && DiscNavigation::needsClockRestart(*disc, m_state.title, title);
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
+    const bool changed = title != m_state.title;
     int lastChapter = -1;
-    if (title != m_state.title) {
+    if (changed) {
         lastChapter = m_time->readerChapter();
-        stopRewind();
+        endRewind();
         m_time->startTitle(disc, title);
         m_chainRestartDue = false;
     }
@@ -407,8 +472,13 @@ void VlcEngine::handleTitleChanged(int title)
     if (title >= 1 && disc)
         m_state.titleSet = disc->titleSetOf(title);
     const MenuJumps::Call waiting = m_menus.titleBegan(title);
+    if (title >= 1)
+        followTheDiscsChoice();
+    applyStreamChoice();
+    noteRegisters();
     updateAudioLanguage();
     chooseSubtitles();
+    updateStreams();
     // Chained into by the disc: played again from its first frame at once,
     // before libVLC reads much of it with the clock of the title before
     // (which it takes for late, and makes its delay longer for good).
@@ -423,6 +493,8 @@ void VlcEngine::handleTitleChanged(int title)
             restartChainedTitle(chapter);
     }
     carryOut(waiting);
+    if (changed)
+        carryOut(m_resume.titleBegan(title));
     publish();
 }
 
@@ -442,11 +514,8 @@ void VlcEngine::handleChapterChanged(int chapter)
 void VlcEngine::handlePhase(EngineState::Phase phase, qint64 wall)
 {
     const PhaseMachine::Step step = m_phases->reported(phase);
-    if (step.ended) {
-        stopRewind();
-        m_time->stopClock();
-        m_state.picture = false;
-    }
+    if (step.ended)
+        endPlay();
     if (step.failure)
         return fail(*step.failure);
     if (step.stopAtEnd) {
@@ -473,15 +542,84 @@ void VlcEngine::handleAudioSelected()
     applyVolume();
     if (stoppedOrIdle())
         return;
-    if (updateAudioLanguage()) {
+    m_tracks.chooseAudio(m_state);
+    const bool languageChanged = updateAudioLanguage();
+    if (languageChanged)
         chooseSubtitles();
+    if (updateStreams() || languageChanged)
         publish();
-    }
 }
 
 void VlcEngine::chooseSubtitles()
 {
     m_tracks.chooseSubtitles(m_state);
+    if (updateStreams())
+        publish();
+}
+
+void VlcEngine::chooseStreams(const StreamChoice &streams)
+{
+    m_streams = streams;
+    m_tracks.setChoice(streams);
+    if (stoppedOrIdle())
+        return;
+    applyStreamChoice();
+    noteRegisters();
+    updateAudioLanguage();
+    chooseSubtitles();
+    updateStreams();
+    publish();
+}
+
+void VlcEngine::followTheDiscsChoice()
+{
+    const std::optional<DiscRegisters::Streams> now = DiscRegisters::streams();
+    if (!m_registers || !now)
+        return;
+    StreamChoice kept = m_streams;
+    if (now->audio != m_registers->audio)
+        kept.audio.reset();
+    if (now->angle != m_registers->angle)
+        kept.angle.reset();
+    if (kept == m_streams)
+        return;
+    m_streams = kept;
+    m_tracks.setChoice(kept);
+    emit discChoseStreams(kept);
+}
+
+void VlcEngine::noteRegisters()
+{
+    // In the menus the registers tell the menus' streams.
+    if (m_state.title >= 1 && !stoppedOrIdle())
+        m_registers = DiscRegisters::streams();
+}
+
+void VlcEngine::applyStreamChoice()
+{
+    if (m_state.title < 1 || stoppedOrIdle())
+        return;
+    m_tracks.chooseAudio(m_state);
+    if (m_streams.angle) {
+        const std::optional<DiscRegisters::Angles> angles = DiscRegisters::angles();
+        if (angles && angles->current != *m_streams.angle && *m_streams.angle <= angles->count)
+            DiscRegisters::setAngle(*m_streams.angle);
+    }
+}
+
+bool VlcEngine::updateStreams()
+{
+    const bool inTitle = m_state.title >= 1 && !stoppedOrIdle();
+    const int audio = inTitle ? m_tracks.audioStream() : -1;
+    const int subtitle = inTitle ? m_tracks.subtitleStream() : -1;
+    const std::optional<DiscRegisters::Angles> angles = inTitle ? DiscRegisters::angles() : std::nullopt;
+    const int angle = angles ? angles->current : 0;
+    if (audio == m_state.audioStream && subtitle == m_state.subtitleStream && angle == m_state.angle)
+        return false;
+    m_state.audioStream = audio;
+    m_state.subtitleStream = subtitle;
+    m_state.angle = angle;
+    return true;
 }
 
 bool VlcEngine::updateAudioLanguage()
@@ -540,8 +678,8 @@ void VlcEngine::publish()
 
 void VlcEngine::fail(const QString &description)
 {
-    stopRewind();
-    m_time->stopClock();
+    m_resume.cancel();
+    endPlay();
     // A failed disc is stopped for real, so that nothing plays on while the
     // window believes it stopped.
     m_phases->failing();
@@ -550,7 +688,6 @@ void VlcEngine::fail(const QString &description)
         libvlc_media_player_stop(m_player.get());
     }
     m_state.phase = Phase::Stopped;
-    m_state.picture = false;
     publish();
     emit failed(description);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/DiscFacts.h"
+#include "engine/DiscRegisters.h"
 #include "engine/DiscTracks.h"
 #include "engine/MenuJumps.h"
 #include "engine/PlaybackClock.h"
+#include "engine/ResumeJump.h"
 #include "engine/VlcHandles.h"
 #include "protocol/EngineProtocol.h"
 #include "protocol/EngineState.h"
@@ -43,8 +45,9 @@ public:
     void initialise();
     void shutdown();
     void setVideoWindow(quint32 window);
-    // Opens the disc at path, or the first disc found when path is empty, and plays it.
-    void open(const QString &path);
+    // Opens the disc at path, or the first disc found when path is empty, and
+    // plays it with the streams the viewer chose for it.
+    void open(const QString &path, const StreamChoice &streams = {});
     void resume();
     void pause();
     void stop();
@@ -56,20 +59,33 @@ public:
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
+    // The disc just opened goes to a title (from 1) and the time in it, where
+    // the viewer left it, as soon as it lets it; a title it does not have is
+    // not asked of libVLC.
+    void playFrom(int title, qint64 ms);
     // The sound's volume (0 to EngineState::kFullVolume) and mute, kept for
     // every disc from now on; request: the window's number for the change,
     // told back in the state.
     void setVolume(int volume, bool muted, quint32 request);
+    // The viewer's choice of streams for the disc open, held from now on in
+    // every title that has them.
+    void chooseStreams(const StreamChoice &streams);
 
 signals:
     void stateChanged(const EngineState &state);
     // The playing time of a title, at most once per shown second.
     void timeReported(const EngineProtocol::TimeReport &time);
     void failed(const QString &description);
+    // The disc's own program has chosen streams anew, over some of the
+    // viewer's choice: streams is the choice held from now on.
+    void discChoseStreams(const StreamChoice &streams);
     // The disc would not make the last jump asked of it; it plays on.
     void refused(EngineProtocol::Refusal refusal);
     // libVLC would not start.
     void unavailable();
+    // The disc could not be read for a stretch of the title, which playback
+    // passed over (ReadRecovery); it plays on.
+    void skipped(qint64 skippedMs);
 
 private:
     void handleTime(int title, qint64 milliseconds, qint64 wall);
@@ -89,14 +105,30 @@ private:
     // Shows the subtitles a household player would for the audio playing.
     void chooseSubtitles();
     bool updateAudioLanguage();
+    // Plays the streams the viewer chose, in a title that has them.
+    void applyStreamChoice();
+    // Gives up the viewer's choice of the audio or the angle where the disc's
+    // program has set its register since (a button of its menu), as a title begins.
+    void followTheDiscsChoice();
+    // The stream registers as they are now, in a title.
+    void noteRegisters();
+    // The streams of the title as they are now, into the state; whether they changed.
+    bool updateStreams();
     // Plays the disc opened last from its start (its first play), or
     // straight from its title menu.
     void startMedia(bool atTitleMenu);
     void carryOut(const MenuJumps::Call &call);
-    // Ends a rewind; libVLC plays on from its last step unless it stays paused.
-    void stopRewind(bool paused = false);
-    // Ends any trick play: the rate is TrickPlay's to set, and the picture's clock follows it.
-    void playAtNormalSpeed();
+    void carryOut(const ResumeJump::Call &call);
+    // The one place a rewind ends, whatever ends it (a command, a jump, the
+    // title's start, the end of play): libVLC plays on from its last step at
+    // the normal rate unless it stays paused, and the state says so.
+    void endRewind(bool paused = false);
+    // Forwards at rate from now on (1 normal, above it fast), a rewind ended;
+    // TrickPlay sets libVLC's rate, and the picture's clock follows it.
+    void playAt(double rate);
+    // Play has ended (a stop, the disc's end, a failure): trick play ends
+    // with it, the picture's clock stops and the picture is gone.
+    void endPlay();
     // At normal speed and out of a pause: Play, and a menu call first.
     void playOn();
     void applyVolume();
@@ -114,7 +146,11 @@ private:
     // The disc open, with what only the engine reads of it; m_state.disc is the same.
     std::shared_ptr<const DiscFacts> m_disc;
     DiscTracks m_tracks;
+    StreamChoice m_streams;
+    // The stream registers as the viewer's choice left them, for the disc open.
+    std::optional<DiscRegisters::Streams> m_registers;
     MenuJumps m_menus;
+    ResumeJump m_resume;
     // The disc went by itself into another title of the same title set,
     // which is to play again from its first frame once libVLC tells its
     // chapter for sure.

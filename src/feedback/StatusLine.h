@@ -1,25 +1,20 @@
 #pragma once
 
-#include <QVariant>
+#include "protocol/EngineProtocol.h"
 
-#include <optional>
-
-class DvdPlayer;
 class QLabel;
 
 // The status line: the chapter that is playing and the time, rewritten on every
-// time report of the DVD component.
+// time report of the DVD component, from the report the session keeps.
 class StatusLine
 {
 public:
-    StatusLine(DvdPlayer &player, QLabel &label);
+    explicit StatusLine(QLabel &label);
 
-    void MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
-
-    // A variant as a 32-bit integer, or nothing when it does not convert.
-    [[nodiscard]] static std::optional<qint32> toInt32(const QVariant &value);
+    // Shows a report's chapter and time. One without a chapter (the title's
+    // chapters are not known) leaves the line as it was, without a word.
+    void show(const EngineProtocol::TimeReport &time);
 
 private:
-    DvdPlayer &m_player;
     QLabel &m_label;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/DiscSession.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
 
@@ -60,6 +61,8 @@ public:
     virtual void Play() = 0;
     virtual void Pause() = 0;
     virtual void Stop() = 0;
+    // Takes the disc out of the drive, stopping it first where it plays.
+    virtual void Eject() = 0;
     virtual void PlayBackwards(double speed, bool flag) = 0;
     virtual void PlayForwards(double speed, bool flag) = 0;
     virtual void ShowMenu(qint32 menuId) = 0;
@@ -79,6 +82,9 @@ public:
     virtual void ChangeVolume(int steps) = 0;
     [[nodiscard]] virtual bool Mute() const = 0;
     virtual void setMute(bool mute) = 0;
+    // The next audio stream, subtitle stream or angle of the title playing;
+    // what it chose, or why there was none, is told as a word, never as an error.
+    virtual void NextStream(DiscSession::Stream stream) = 0;
 
     // Steers the disc's menu with an arrow key, or activates its highlighted
     // button with Enter; false, and nothing done, when no menu shows or the
@@ -97,4 +103,7 @@ signals:
     void LeaveFullScreenAsked();
     // The mouse wheel over the picture: notches away from the user (> 0) or towards.
     void WheelTurned(int notches);
+    // Words about what was just done, which the panel over the picture shows:
+    // for screen readers, which are told them as the status line's news.
+    void PanelTold(const QString &words);
 };

@@ -61,11 +61,6 @@ void FullScreenWindow::keyPressEvent(QKeyEvent *event)
     emit keyForDisc(event->key());
 }
 
-void FullScreenWindow::mouseDoubleClickEvent(QMouseEvent * /*event*/)
-{
-    emit leaveRequested();
-}
-
 void FullScreenWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

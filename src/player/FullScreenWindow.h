@@ -5,10 +5,11 @@
 class IdlePointerHider;
 class QScreen;
 
-// The picture alone, full screen, in a top-level window of its own. Esc or a
-// double click asks to leave; so does the window manager, closing it. The
-// arrow keys and Enter steer the disc's menus. The pointer hides while the
-// mouse rests.
+// The picture alone, full screen, in a top-level window of its own. Esc asks
+// to leave; so does the window manager, closing it. A double click, on the
+// picture or beside it, is the player's to count (libVLC's picture takes the
+// clicks on it). The arrow keys and Enter steer the disc's menus. The pointer
+// hides while the mouse rests.
 class FullScreenWindow : public QWidget
 {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     [[nodiscard]] static FullScreenWindow *shown();
 
 signals:
-    // By the viewer: Esc or a double click.
+    // By the viewer: Esc.
     void leaveRequested();
     // By the window manager, which closes the window.
     void closeRequested();
@@ -32,7 +33,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

@@ -1,7 +1,7 @@
 #include "player/VlcDvdPlayer.h"
 
-#include "player/FullScreenOverlay.h"
 #include "player/FullScreenWindow.h"
+#include "player/PicturePanel.h"
 #include "player/VideoSurface.h"
 #include "protocol/TimeCode.h"
 #include "session/CommandText.h"
@@ -31,6 +31,8 @@ VlcDvdPlayer::VlcDvdPlayer(DiscSession &session, QWidget *parent) : DvdPlayer(pa
         emit DVDNotify(static_cast<qint32>(DvdEventCode::CurrentHmsfTime), QVariant(timeCode), QVariant());
     });
     connect(&m_session, &DiscSession::failed, this, &DvdPlayer::CommandFailed);
+    m_panel = new PicturePanel(m_session, this);
+    connect(m_panel, &PicturePanel::told, this, &DvdPlayer::PanelTold);
 
     m_doubleClickInMenu = new QTimer(this);
     m_doubleClickInMenu->setSingleShot(true);
@@ -84,6 +86,7 @@ void VlcDvdPlayer::ensureSurface()
     if (m_buttons)
         connect(m_buttons.get(), &X11InputWatcher::pressed, this, &VlcDvdPlayer::onPointerPressed);
     m_session.setVideoWindow(static_cast<quint32>(m_surface->window()));
+    m_panel->moveTo(*this, pictureArea(size(), m_wide), false);
 }
 
 unsigned long VlcDvdPlayer::videoWindow() const
@@ -116,6 +119,9 @@ void VlcDvdPlayer::onPointerPressed(int button)
         return;
     }
 
+    // In full screen a double click anywhere on its window, the picture or
+    // the black beside it, asks to leave: counted here only, from the X
+    // server's presses, which the picture's own window does not pass on.
     if (m_fullScreenMode && m_fullScreen && m_fullScreen->isActiveWindow()
         && m_fullScreen->geometry().contains(position)) {
         const bool doubleClick = isDoubleClick(position);
@@ -204,6 +210,7 @@ void VlcDvdPlayer::resizeEvent(QResizeEvent *event)
     DvdPlayer::resizeEvent(event);
     if (m_surface && !m_fullScreenMode)
         m_surface->setGeometry(surfaceGeometry(this));
+    placePanel();
 }
 
 void VlcDvdPlayer::paintEvent(QPaintEvent * /*event*/)
@@ -262,7 +269,7 @@ void VlcDvdPlayer::Play()
 
 void VlcDvdPlayer::Pause()
 {
-    noteCommand();
+    showPanel();
     m_session.pause();
 }
 
@@ -272,15 +279,21 @@ void VlcDvdPlayer::Stop()
     m_session.stop();
 }
 
-void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
+void VlcDvdPlayer::Eject()
 {
     noteCommand();
+    m_session.eject();
+}
+
+void VlcDvdPlayer::PlayBackwards(double speed, bool /*flag*/)
+{
+    showPanel();
     m_session.playBackwards(speed);
 }
 
 void VlcDvdPlayer::PlayForwards(double speed, bool /*flag*/)
 {
-    noteCommand();
+    showPanel();
     m_session.playForwards(speed);
 }
 
@@ -324,30 +337,37 @@ void VlcDvdPlayer::enterFullScreen()
         connect(m_fullScreen.get(), &FullScreenWindow::resized, this, [this](QSize pixels) {
             if (m_fullScreenMode && m_surface)
                 m_surface->setGeometry(pictureArea(pixels, m_wide));
-            placeOverlay();
+            placePanel();
         });
-        m_overlay = new FullScreenOverlay(m_session, *m_fullScreen);
-        connect(m_fullScreen.get(), &FullScreenWindow::pointerMoved, m_overlay, &FullScreenOverlay::onPointerMoved);
+        connect(m_fullScreen.get(), &FullScreenWindow::pointerMoved, this, [this] {
+            if (m_fullScreenMode)
+                m_panel->onPointerMoved();
+        });
     }
     m_fullScreenMode = true;
     m_fullScreen->showOn(window()->screen());
     m_surface->reparent(static_cast<unsigned long>(m_fullScreen->winId()), surfaceGeometry(m_fullScreen.get()));
     if (QWindow *handle = m_fullScreen->windowHandle())
         handle->installEventFilter(this);
-    placeOverlay();
-    m_overlay->showForAMoment();
+    m_panel->moveTo(*m_fullScreen, pictureArea(m_fullScreen->size(), m_wide), true);
+    m_panel->showForAMoment();
 }
 
-void VlcDvdPlayer::placeOverlay()
+void VlcDvdPlayer::placePanel()
 {
-    if (m_overlay && m_fullScreen)
-        m_overlay->placeIn(pictureArea(m_fullScreen->size(), m_wide));
+    const QWidget *holder = m_fullScreenMode && m_fullScreen ? static_cast<const QWidget *>(m_fullScreen.get()) : this;
+    m_panel->placeIn(pictureArea(holder->size(), m_wide));
 }
 
 void VlcDvdPlayer::noteCommand()
 {
-    if (m_fullScreenMode && m_overlay)
-        m_overlay->showForAMoment();
+    if (m_fullScreenMode)
+        m_panel->showForAMoment();
+}
+
+void VlcDvdPlayer::showPanel()
+{
+    m_panel->showForAMoment();
 }
 
 void VlcDvdPlayer::leaveFullScreen()
@@ -355,14 +375,15 @@ void VlcDvdPlayer::leaveFullScreen()
     if (!m_fullScreenMode)
         return;
     m_fullScreenMode = false;
-    if (m_overlay)
-        m_overlay->dismiss();
+    m_panel->dismiss();
     // While the program ends the picture's own X window may be gone already;
     // asking for it then would make a new one.
-    if (m_surface && internalWinId() != 0)
+    if (m_surface && internalWinId() != 0) {
         m_surface->reparent(static_cast<unsigned long>(winId()), surfaceGeometry(this));
-    else if (m_surface)
+        m_panel->moveTo(*this, pictureArea(size(), m_wide), false);
+    } else if (m_surface) {
         m_surface->park();
+    }
     if (m_fullScreen)
         m_fullScreen->hide();
     window()->activateWindow();
@@ -370,13 +391,13 @@ void VlcDvdPlayer::leaveFullScreen()
 
 void VlcDvdPlayer::PlayNextChapter()
 {
-    noteCommand();
+    showPanel();
     m_session.nextChapter();
 }
 
 void VlcDvdPlayer::PlayPrevChapter()
 {
-    noteCommand();
+    showPanel();
     m_session.previousChapter();
 }
 
@@ -425,23 +446,19 @@ int VlcDvdPlayer::Volume() const
     return m_session.state().volume;
 }
 
-void VlcDvdPlayer::showVolumeInFullScreen()
-{
-    // Also at either end, where the volume stays as it was.
-    if (m_fullScreenMode && m_overlay)
-        m_overlay->showVolume();
-}
-
 void VlcDvdPlayer::setVolume(int volume)
 {
     m_session.setVolume(volume);
-    showVolumeInFullScreen();
 }
 
 void VlcDvdPlayer::ChangeVolume(int steps)
 {
     m_session.changeVolume(steps);
-    showVolumeInFullScreen();
+}
+
+void VlcDvdPlayer::NextStream(DiscSession::Stream stream)
+{
+    m_session.nextStream(stream);
 }
 
 bool VlcDvdPlayer::Mute() const
@@ -452,7 +469,6 @@ bool VlcDvdPlayer::Mute() const
 void VlcDvdPlayer::setMute(bool mute)
 {
     m_session.setMuted(mute);
-    showVolumeInFullScreen();
 }
 
 void VlcDvdPlayer::onSessionState()
@@ -470,7 +486,7 @@ void VlcDvdPlayer::onSessionState()
     // is given, whatever their shape: the window has the disc's shape.
     if (reshaped) {
         m_surface->setGeometry(surfaceGeometry(m_fullScreenMode && m_fullScreen ? static_cast<QWidget *>(m_fullScreen.get()) : this));
-        placeOverlay();
+        placePanel();
     }
     // What the output drew last stays until something else is drawn.
     if (!state.hasDisc() && state.phase != EngineState::Phase::Opening)

@@ -10,7 +10,7 @@
 #include <optional>
 
 class DiscSession;
-class FullScreenOverlay;
+class PicturePanel;
 struct EngineState;
 class FullScreenWindow;
 class VideoSurface;
@@ -31,6 +31,7 @@ public:
     void Play() override;
     void Pause() override;
     void Stop() override;
+    void Eject() override;
     void PlayBackwards(double speed, bool flag) override;
     void PlayForwards(double speed, bool flag) override;
     void ShowMenu(qint32 menuId) override;
@@ -47,13 +48,14 @@ public:
     void ChangeVolume(int steps) override;
     [[nodiscard]] bool Mute() const override;
     void setMute(bool mute) override;
+    void NextStream(DiscSession::Stream stream) override;
 
     [[nodiscard]] DiscSession &session() const { return m_session; }
     // The X window the picture is drawn into, 0 before the first showing.
     [[nodiscard]] unsigned long videoWindow() const;
     [[nodiscard]] QWidget *fullScreenWindow() const;
-    // What shows over the full-screen picture; null before the first full screen.
-    [[nodiscard]] FullScreenOverlay *fullScreenOverlay() const { return m_overlay; }
+    // What shows over the picture for a moment, in the window and in full screen.
+    [[nodiscard]] PicturePanel &panel() const { return *m_panel; }
 
     // Where the picture's window lies in an area: the largest 16:9 or 4:3
     // rectangle, centred.
@@ -84,16 +86,16 @@ private:
     void onSessionState();
     // Tells the disc's move into a menu, a title or the stop, once each time.
     void tellDomain(const EngineState &state);
-    // A command has been given: in full screen the overlay tells where the disc is.
+    // A command has been given: in full screen the panel tells where the disc is.
     void noteCommand();
-    // The volume was asked for: in full screen the overlay shows it.
-    void showVolumeInFullScreen();
-    void placeOverlay();
+    // A command the panel tells of in the window as well.
+    void showPanel();
+    void placePanel();
 
     DiscSession &m_session;
     std::unique_ptr<VideoSurface> m_surface;
     std::unique_ptr<FullScreenWindow> m_fullScreen;
-    FullScreenOverlay *m_overlay = nullptr; // the full-screen window's child
+    PicturePanel *m_panel = nullptr; // a child of the picture's holder
     std::shared_ptr<X11InputWatcher> m_buttons;
     QElapsedTimer m_lastLeftPress;
     QPoint m_lastLeftPressPosition;

@@ -55,6 +55,11 @@ QString DiscInfo::audioLanguage(int titleSet, int stream) const
     return stream >= 0 && stream < languages.size() ? languages[stream] : QString();
 }
 
+const DiscInfo::TitleSet *DiscInfo::titleSet(int titleSet) const
+{
+    return titleSet >= 1 && titleSet <= titleSets.size() ? &titleSets[titleSet - 1] : nullptr;
+}
+
 qint64 DiscInfo::titleLengthMs(int title) const
 {
     return title >= 1 && title <= titles.size() ? titles[title - 1].lengthMs : -1;

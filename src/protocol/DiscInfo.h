@@ -19,11 +19,21 @@ struct DiscInfo {
 
         friend bool operator==(const Title &, const Title &) = default;
     };
+    // How an audio stream is coded, and its channels.
+    struct AudioFormat {
+        enum class Coding : quint8 { Unknown, Ac3, Mpeg, Lpcm, Dts };
+        Coding coding = Coding::Unknown;
+        int channels = 0; // 0: not known
+
+        friend bool operator==(const AudioFormat &, const AudioFormat &) = default;
+    };
     struct TitleSet {
         bool hasRootMenu = false;
         int framesPerSecond = kDefaultFramesPerSecond;
         // Its titles' audio streams in order, by language code ("ja"); empty where not given.
         QStringList audioLanguages{};
+        // The same streams' coding and channels; unknown where missing.
+        QList<AudioFormat> audioFormats{};
         // Its titles' subtitle streams in order, the same way.
         QStringList subtitleLanguages{};
         // Which of them carry only forced captions (the lines shown whatever
@@ -42,6 +52,10 @@ struct DiscInfo {
     bool titleMenuWide = false; // the disc's own menus are 16:9
     bool scrambled = false;    // the video is CSS-encrypted
     QString volumeName;        // the disc's name: its volume label, else its folder's name
+    // Which disc this is, whatever holds it (a drive, an image, a folder):
+    // libdvdread's disc id, the MD5 of its navigation files, in hex; empty
+    // where it could not be read.
+    QString discId;
 
     friend bool operator==(const DiscInfo &, const DiscInfo &) = default;
 
@@ -53,6 +67,8 @@ struct DiscInfo {
     [[nodiscard]] int framesPerSecond(int titleSet) const;
     // The language of an audio stream (from 0) of a title set's titles; empty where not known.
     [[nodiscard]] QString audioLanguage(int titleSet, int stream) const;
+    // Title set n (from 1); null where the disc has none of that number.
+    [[nodiscard]] const TitleSet *titleSet(int titleSet) const;
     // The title's playing time in milliseconds, -1 where it is not known.
     [[nodiscard]] qint64 titleLengthMs(int title) const;
     [[nodiscard]] const Title *title(int title) const;

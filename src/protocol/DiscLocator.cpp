@@ -109,8 +109,17 @@ QStringList DiscLocator::candidates() const
         if (m_sources.driveHoldsDisc(device))
             found.append(device);
     }
+    for (const QString &point : mountedVideoFolders())
+        if (!found.contains(point))
+            found.append(point);
+    return found;
+}
+
+QStringList DiscLocator::mountedVideoFolders() const
+{
+    QStringList found;
     for (const QString &point : localMountPoints(readSmallFile(m_sources.mountsPath)))
-        if (hasVideoFolder(point) && !found.contains(point))
+        if (hasVideoFolder(point))
             found.append(point);
     return found;
 }
@@ -125,4 +134,13 @@ bool DiscLocator::knowsNoDisc(const QString &named) const
     if (S_ISBLK(status.st_mode) || S_ISCHR(status.st_mode))
         return !m_sources.driveHoldsDisc(named);
     return false;
+}
+
+bool DiscLocator::knowsNoDisc(const QString &named, const KnownDrives &drives) const
+{
+    if (named.isEmpty())
+        return drives.withDisc.isEmpty() && mountedVideoFolders().isEmpty();
+    if (drives.devices.contains(named))
+        return !drives.withDisc.contains(named);
+    return knowsNoDisc(named);
 }

@@ -21,6 +21,13 @@ public:
         std::function<bool(const QString &)> driveHoldsDisc = &DiscLocator::driveHoldsDisc;
     };
 
+    // What a watch of the drives knows of them, so that nothing asks a drive:
+    // every drive's device, and those that hold a disc.
+    struct KnownDrives {
+        QStringList devices;
+        QStringList withDisc;
+    };
+
     DiscLocator() = default;
     explicit DiscLocator(Sources sources) : m_sources(std::move(sources)) {}
 
@@ -30,6 +37,9 @@ public:
     // exist or is a drive without a disc, or, with none named, nothing was
     // found. Whether what is there plays is the engine's to find out.
     [[nodiscard]] bool knowsNoDisc(const QString &named) const;
+    // The same, with the drives as a watch of them knows them; a place named
+    // that is none of them is looked at as above.
+    [[nodiscard]] bool knowsNoDisc(const QString &named, const KnownDrives &drives) const;
 
     // Drive names ("sr0") from the kernel's CD-ROM information table.
     [[nodiscard]] static QStringList driveNames(const QByteArray &cdromInfo);
@@ -39,5 +49,7 @@ public:
     [[nodiscard]] static bool driveHoldsDisc(const QString &device);
 
 private:
+    [[nodiscard]] QStringList mountedVideoFolders() const;
+
     Sources m_sources;
 };

@@ -19,9 +19,11 @@ constexpr int kMaximumAngles = 9;
 constexpr int kMaximumEngineArguments = 64;
 constexpr qsizetype kMaximumName = 64;
 constexpr int kMaximumVolumeName = 128;
+constexpr int kMaximumDiscId = 32;
 constexpr int kMaximumLanguageCode = 8;
 constexpr quint32 kMaximumAudioStreams = 8;
 constexpr quint32 kMaximumSubtitleStreams = 32;
+constexpr int kMaximumAudioChannels = 8;
 constexpr qint64 kMaximumTitleLengthMs = 100LL * 3600 * 1000;
 
 // Each message's fields are told once, by a visit of its own (visitCommand,
@@ -214,6 +216,10 @@ void visitDisc(Io &io, Disc &disc)
         io.integer(set.framesPerSecond, 25, 30, "frame rate");
         visitLanguages(io, set.audioLanguages, kMaximumAudioStreams);
         visitLanguages(io, set.subtitleLanguages, kMaximumSubtitleStreams);
+        io.list(set.audioFormats, kMaximumAudioStreams, "streams", [&](auto &format) {
+            io.kind(format.coding, DiscInfo::AudioFormat::Coding::Dts, "audio coding");
+            io.integer(format.channels, 0, kMaximumAudioChannels, "audio channels");
+        });
         io.list(set.subtitlesForced, kMaximumSubtitleStreams, "streams", [&](auto &forced) { io.flag(forced); });
         io.require([&] { return set.subtitlesForced.size() == set.subtitleLanguages.size(); },
                    "subtitle streams and their forced flags differ in number");
@@ -224,6 +230,7 @@ void visitDisc(Io &io, Disc &disc)
     io.flag(disc.titleMenuWide);
     io.flag(disc.scrambled);
     io.text(disc.volumeName, kMaximumVolumeName, "volume name");
+    io.text(disc.discId, kMaximumDiscId, "disc id");
 }
 
 template <typename Io, typename State>
@@ -240,10 +247,26 @@ void visitState(Io &io, State &state)
     io.flag(state.wide);
     io.text(state.videoOutput, kMaximumName, "video output name");
     io.text(state.audioLanguage, kMaximumLanguageCode, "language code");
+    io.integer(state.audioStream, -1, static_cast<int>(kMaximumAudioStreams) - 1, "audio stream");
+    io.integer(state.subtitleStream, -1, static_cast<int>(kMaximumSubtitleStreams) - 1, "subtitle stream");
+    io.integer(state.angle, 0, kMaximumAngles, "angle");
     io.flag(state.picture);
     io.integer(state.volume, 0, EngineState::kFullVolume, "volume");
     io.flag(state.muted);
     io.word(state.soundRequest);
+}
+
+template <typename Io, typename Streams>
+void visitStreams(Io &io, Streams &streams)
+{
+    io.optional(streams.audio, [&](auto &stream) {
+        io.integer(stream, 0, static_cast<int>(kMaximumAudioStreams) - 1, "audio stream");
+    });
+    io.optional(streams.subtitle, [&](auto &stream) {
+        io.integer(stream, StreamChoice::kSubtitlesOff, static_cast<int>(kMaximumSubtitleStreams) - 1,
+                   "subtitle stream");
+    });
+    io.optional(streams.angle, [&](auto &angle) { io.integer(angle, 1, kMaximumAngles, "angle"); });
 }
 
 template <typename Io, typename Time>
@@ -276,6 +299,10 @@ void visitCommand(Io &io, Message &command)
         return;
     case Kind::Open:
         io.text(command.path);
+        visitStreams(io, command.streams);
+        return;
+    case Kind::ChooseStreams:
+        visitStreams(io, command.streams);
         return;
     case Kind::PlayForwards:
     case Kind::PlayBackwards:
@@ -287,6 +314,10 @@ void visitCommand(Io &io, Message &command)
         return;
     case Kind::PlayChapter:
         io.integer(command.chapter, 0, kMaximumChapters - 1, "chapter");
+        return;
+    case Kind::PlayFrom:
+        io.integer(command.title, 1, kMaximumTitles, "title");
+        io.integer64(command.timeMs, 0, kMaximumTitleLengthMs, "time");
         return;
     case Kind::SetVolume:
         io.integer(command.volume, 0, EngineState::kFullVolume, "volume");
@@ -326,6 +357,12 @@ void visitEvent(Io &io, Message &event)
         return;
     case Kind::Refused:
         io.kind(event.refusal, EngineProtocol::Refusal::TitleMenu, "refusal");
+        return;
+    case Kind::DiscChoseStreams:
+        visitStreams(io, event.streams);
+        return;
+    case Kind::Skipped:
+        io.integer64(event.skippedMs, 0, kMaximumTitleLengthMs, "skipped time");
         return;
     case Kind::Unavailable:
     case Kind::Pong:

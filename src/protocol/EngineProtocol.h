@@ -2,6 +2,7 @@
 
 #include "protocol/EngineState.h"
 #include "protocol/MenuNavigation.h"
+#include "protocol/StreamChoice.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,7 @@ namespace EngineProtocol {
 // Raised whenever the layout or the meaning of a message changes. The first
 // message each way carries it, so that a window and a helper of different
 // builds (a package upgraded while the window runs) refuse each other.
-inline constexpr quint32 kVersion = 10;
+inline constexpr quint32 kVersion = 14;
 
 // How the helper ends when the window spoke in a way it could not take.
 inline constexpr int kExitProtocolError = 3;
@@ -35,7 +36,7 @@ struct Command {
     enum class Kind : quint8 {
         Hello,          // the first message: version, extra libVLC options
         SetVideoWindow, // window
-        Open,           // path; empty: find the disc
+        Open,           // path (empty: find the disc), streams
         Resume,
         Pause,
         Stop,
@@ -47,8 +48,13 @@ struct Command {
         Navigate,       // direction
         SetVolume,      // volume, muted, soundRequest
         Ping,           // answered by Pong from the helper's main thread
+        ChooseStreams,  // streams: the viewer's choice for the disc open
+        // title, timeMs: where the viewer left the disc just opened; it goes
+        // there as soon as the disc lets it (after its first play, where it
+        // will not start a title before).
+        PlayFrom,
     };
-    static constexpr Kind kLastKind = Kind::Ping;
+    static constexpr Kind kLastKind = Kind::PlayFrom;
 
     // Made with designated initialisers: {.kind = Kind::Open, .path = path}.
     Kind kind = Kind::Stop;
@@ -58,12 +64,15 @@ struct Command {
     QString path{};
     double speed = 1.0;
     int chapter = 0; // counted from 0
+    int title = 1;
+    qint64 timeMs = 0; // within the title
     MenuNavigation direction = MenuNavigation::Activate;
     int volume = EngineState::kFullVolume; // 0 to kFullVolume
     bool muted = false;
     // SetVolume's number, one more for each the window asks; the engine's
     // state tells the last it carried out.
     quint32 soundRequest = 0;
+    StreamChoice streams{};
 
     friend bool operator==(const Command &, const Command &) = default;
 };
@@ -97,8 +106,14 @@ struct Event {
         // disc: the facts of the disc just opened, or none once no disc is
         // open; told once a disc, ahead of the first state that plays it.
         Disc,
+        // streams: the viewer's choice as the engine holds it now, the disc's
+        // own program (a button of its menu) having chosen some stream anew.
+        DiscChoseStreams,
+        // skippedMs: the disc could not be read for a stretch of the title,
+        // which playback passed over; it plays on.
+        Skipped,
     };
-    static constexpr Kind kLastKind = Kind::Disc;
+    static constexpr Kind kLastKind = Kind::Skipped;
 
     Kind kind = Kind::State;
     quint32 version = kVersion;
@@ -108,6 +123,8 @@ struct Event {
     TimeReport time{};
     QString description{};
     Refusal refusal = Refusal::Chapter;
+    StreamChoice streams{};
+    qint64 skippedMs = 0;
 
     friend bool operator==(const Event &, const Event &) = default;
 };

@@ -30,6 +30,12 @@ struct EngineState {
     // The language of the audio playing, as the disc names it ("ja", "en");
     // empty while none plays or the disc does not say.
     QString audioLanguage;
+    // What plays in a title: the audio stream (from 0; -1 none or not
+    // known), the subtitle stream shown (from 0; -1 none) and the angle
+    // (from 1; 0 not known), as libVLC and the disc's registers have them.
+    int audioStream = -1;
+    int subtitleStream = -1;
+    int angle = 0;
     bool picture = false; // libVLC has a video output for the disc opened last
     // The sound: its volume in percent of the disc's own level, and whether it
     // is muted. The engine keeps them across Stop, Play and another disc.

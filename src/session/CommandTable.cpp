@@ -81,6 +81,15 @@ const QList<Entry> &entries()
          .keysDo = "volume down",
          .repeats = true},
         {.id = Id::Mute, .keys = Keys{Qt::CTRL | Qt::Key_M}, .keysDo = "mute and back"},
+        {.id = Id::AudioStream, .keys = Keys{Qt::Key_A}, .keysDo = "the next audio stream"},
+        {.id = Id::Subtitles, .keys = Keys{Qt::Key_J}, .keysDo = "subtitles: off, then each stream"},
+        {.id = Id::Angle, .keys = Keys{Qt::Key_G}, .keysDo = "the next angle"},
+        {.id = Id::Eject,
+         .menuItem = "Mnu_File_Eject",
+         .caption = "イジェクト(&J)",
+         .keys = Keys{Qt::Key_E},
+         .keysDo = "eject the disc",
+         .asks = Asks::Eject},
         {.id = Id::Play,
          .menuItem = "Mnu_File_Play",
          .caption = "再生(&S)",
@@ -113,7 +122,7 @@ const QList<std::optional<Id>> &menu()
 {
     constexpr std::nullopt_t separator = std::nullopt;
     static const QList<std::optional<Id>> items = {
-        Id::Play,        Id::Pause,           Id::Stop,        separator,
+        Id::Play,        Id::Pause,           Id::Stop,        Id::Eject, separator,
         Id::NextChapter, Id::PreviousChapter, Id::FastForward, Id::Rewind, separator,
         Id::RootMenu,    Id::TitleMenu,       separator,
         Id::FullScreen,  separator,

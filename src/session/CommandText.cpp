@@ -1,5 +1,9 @@
 #include "session/CommandText.h"
 
+#include "protocol/TimeCode.h"
+
+#include <algorithm>
+
 namespace CommandText {
 
 QString engineUnavailable()
@@ -60,6 +64,60 @@ QString noChapterInMenu()
 QString fullScreenUnavailable()
 {
     return QStringLiteral("フルスクリーン表示にできません。");
+}
+
+QString noDrive()
+{
+    return QStringLiteral("ディスクを取り出せません。DVD ドライブが見つかりません。");
+}
+
+QString notADrive(const QString &device)
+{
+    return QStringLiteral("ディスクを取り出せません。%1 は DVD ドライブではありません。").arg(device);
+}
+
+QString discInUse()
+{
+    return QStringLiteral("ディスクを取り出せません。ほかのプログラムがディスクを使っています。");
+}
+
+QString ejectNotAllowed()
+{
+    return QStringLiteral("ディスクを取り出せません。取り出す権限がありません。");
+}
+
+QString ejectFailed(const QString &detail)
+{
+    return QStringLiteral("ディスクを取り出せません。\n%1").arg(detail);
+}
+
+QString discEjected()
+{
+    return QStringLiteral("ディスクを取り出しました");
+}
+
+QString discInserted(const QString &name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("ディスクが入りました");
+    return QStringLiteral("ディスクが入りました（%1）").arg(name);
+}
+
+QString notInTitle()
+{
+    return QStringLiteral("メニューの表示中は選べません。");
+}
+
+QString resumingFrom(qint64 ms)
+{
+    return QStringLiteral("前回の続きから再生します（%1）").arg(TimeCode::clockText(ms));
+}
+
+QString unreadableSkipped(qint64 skippedMs)
+{
+    // In whole seconds, and never none: something was passed over.
+    const qint64 seconds = std::max<qint64>(1, (skippedMs + 500) / 1000);
+    return QStringLiteral("読み取れない部分を飛ばしました（%1 秒）").arg(seconds);
 }
 
 } // namespace CommandText

@@ -2,29 +2,113 @@
 
 #include "client/EngineHost.h"
 #include "session/CommandText.h"
+#include "session/DriveEjector.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
+#include "session/StateStore.h"
+#include "session/StreamWords.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 using Phase = EngineState::Phase;
 
+const DiscDrive *driveAt(const DiscDrives &drives, const QString &device)
+{
+    const auto found = std::find_if(drives.cbegin(), drives.cend(), [&](const DiscDrive &drive) { return drive.device == device; });
+    return found == drives.cend() ? nullptr : &*found;
+}
+
 } // namespace
 
 DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator, QObject *parent)
-    : QObject(parent), m_host(host), m_discPath(std::move(discPath)), m_locator(std::move(locator))
+    : QObject(parent),
+      m_host(host),
+      m_discPath(std::move(discPath)),
+      m_locator(std::move(locator)),
+      m_takesInsertedDisc(m_discPath.isEmpty())
 {
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
     connect(&m_host, &EngineHost::timeReported, this, &DiscSession::onTimeReported);
     connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
+    // The disc's menus may choose over the viewer, as the disc was made.
+    connect(&m_host, &EngineHost::discChoseStreams, this, [this](const StreamChoice &streams) { m_streams = streams; });
     connect(&m_host, &EngineHost::unavailable, this, &DiscSession::onUnavailable);
+    connect(&m_host, &EngineHost::skipped, this,
+            [this](qint64 skippedMs) { emit noticed(CommandText::unreadableSkipped(skippedMs)); });
     // Before anyone else hears of the change: they read the clock.
     connect(this, &DiscSession::stateChanged, this, &DiscSession::runPictureClockOn);
+    m_keepPlaceTimer.setInterval(kKeepPlaceIntervalMs);
+    connect(&m_keepPlaceTimer, &QTimer::timeout, this, &DiscSession::keepPlace);
+}
+
+void DiscSession::setStateStore(StateStore *store)
+{
+    m_store = store;
+}
+
+void DiscSession::keepPlace()
+{
+    if (m_resumingTo && m_resumingSince.elapsed() >= kResumeGivenUpMs)
+        m_resumingTo.reset();
+    const QString discId = m_state.disc ? m_state.disc->discId : QString();
+    if (!m_store || discId.isEmpty() || !m_state.inTitle() || !m_lastTime || m_resumingTo)
+        return;
+    DiscPlace place = m_store->place(discId).value_or(DiscPlace{});
+    place.discId = discId;
+    place.title = m_state.title;
+    place.timeMs = pictureMs();
+    place.streams = m_streams;
+    place.lastPlayed = QDateTime::currentDateTimeUtc();
+    m_store->keepPlace(place);
+}
+
+void DiscSession::forgetPlace()
+{
+    m_resumingTo.reset();
+    if (!m_store)
+        return;
+    // The disc open, or stopped with its facts; else the next to open.
+    if (!m_state.disc || m_state.disc->discId.isEmpty())
+        m_forgetNextPlace = true;
+    else
+        m_store->forgetPlace(m_state.disc->discId);
+}
+
+void DiscSession::discOpened(const DiscInfo &disc)
+{
+    m_resumingTo.reset();
+    if (!m_store || disc.discId.isEmpty())
+        return;
+    if (std::exchange(m_forgetNextPlace, false)) {
+        m_store->forgetPlace(disc.discId);
+        return;
+    }
+    const std::optional<DiscPlace> place = m_store->place(disc.discId);
+    if (!place || !disc.title(place->title))
+        return;
+    const qint64 lengthMs = disc.titleLengthMs(place->title);
+    if (lengthMs > 0 && place->timeMs >= lengthMs)
+        return;
+    m_resumingTo = place;
+    m_resumingSince.start();
+    // The streams chosen then, where none has been chosen in this run since.
+    StreamChoice streams = m_streams;
+    streams.audio = streams.audio ? streams.audio : place->streams.audio;
+    streams.subtitle = streams.subtitle ? streams.subtitle : place->streams.subtitle;
+    streams.angle = streams.angle ? streams.angle : place->streams.angle;
+    if (streams != m_streams) {
+        m_streams = streams;
+        m_host.chooseStreams(m_streams);
+    }
+    m_host.playFrom(place->title, place->timeMs);
 }
 
 DiscSession::~DiscSession()
@@ -36,7 +120,130 @@ bool DiscSession::knowsNoDisc() const
 {
     if (m_state.hasDisc() || m_state.phase == Phase::Opening)
         return false;
-    return m_locator.knowsNoDisc(m_discPath);
+    if (!m_drivesKnown)
+        return m_locator.knowsNoDisc(m_discPath);
+    DiscLocator::KnownDrives known;
+    for (const DiscDrive &drive : m_drives) {
+        known.devices.append(drive.device);
+        if (drive.holdsVideo)
+            known.withDisc.append(drive.device);
+    }
+    return m_locator.knowsNoDisc(m_discDrive.isEmpty() ? m_discPath : m_discDrive, known);
+}
+
+QString DiscSession::driveNamed(const QString &path) const
+{
+    if (path.isEmpty())
+        return {};
+    for (const DiscDrive &drive : m_drives) {
+        if (drive.device == path)
+            return drive.device;
+        for (const QString &other : drive.paths)
+            if (path == other || path.startsWith(other + QLatin1Char('/')))
+                return drive.device;
+    }
+    return {};
+}
+
+void DiscSession::setDrives(const DiscDrives &drives)
+{
+    const DiscDrives before = std::exchange(m_drives, drives);
+    // The discs in the drives when the watch starts are where they were: the
+    // engine finds them when Play asks.
+    // Kept once known: a disc named by its mount point is unmounted before it goes.
+    if (const QString drive = driveNamed(m_discPath); !drive.isEmpty())
+        m_discDrive = drive;
+    if (!std::exchange(m_drivesKnown, true))
+        return emit drivesChanged();
+    for (const DiscDrive &was : before) {
+        const DiscDrive *now = driveAt(drives, was.device);
+        if (was.holdsDisc && (!now || !now->holdsDisc) && (m_discPath.isEmpty() || m_discDrive == was.device))
+            loseDisc();
+    }
+    for (const DiscDrive &now : drives) {
+        const DiscDrive *was = driveAt(before, now.device);
+        if (!now.holdsVideo || (was && was->holdsVideo))
+            continue;
+        const bool playing = m_state.hasDisc() || m_state.phase == Phase::Opening;
+        if ((m_takesInsertedDisc || now.device == m_discDrive) && !playing)
+            takeDisc(now.device, now.discName);
+    }
+    emit drivesChanged();
+}
+
+void DiscSession::takeDisc(const QString &device, const QString &name)
+{
+    m_discPath = device;
+    m_discDrive = device;
+    m_waitingDiscName = name;
+    m_takesInsertedDisc = true;
+    m_factsOfGoneDisc = true;
+    m_state.disc.reset();
+    emit stateChanged();
+    emit noticed(CommandText::discInserted(name));
+}
+
+void DiscSession::loseDisc()
+{
+    // Whatever still reads from the drive has nothing to read any more. (A
+    // stop while stopped would forget where the disc was left.)
+    if (m_state.phase != Phase::Idle && m_state.phase != Phase::Stopped)
+        stop();
+    m_discPath.clear();
+    m_discDrive.clear();
+    m_waitingDiscName.clear();
+    m_takesInsertedDisc = true;
+    m_factsOfGoneDisc = true;
+    m_state.disc.reset();
+    m_lastTime.reset();
+    emit stateChanged();
+}
+
+QString DiscSession::driveOfDisc() const
+{
+    if (!m_discDrive.isEmpty())
+        return m_discDrive;
+    if (m_discPath.startsWith(QLatin1String("/dev/")))
+        return m_discPath;
+    if (!m_discPath.isEmpty())
+        return {};
+    for (const DiscDrive &drive : m_drives)
+        if (drive.holdsDisc)
+            return drive.device;
+    return {};
+}
+
+void DiscSession::eject()
+{
+    require(Command::Eject);
+    // One eject at a time: the last still waits for the engine to stop.
+    if (m_ejectAfterStop)
+        return;
+    const QString device = driveOfDisc();
+    m_ejectAfterStop = device;
+    // The drive keeps its door locked while the engine reads from it.
+    const bool playsFromIt = m_state.phase == Phase::Playing || m_state.phase == Phase::Paused || m_state.phase == Phase::Opening;
+    const bool fromThatDrive = !device.isEmpty() && (device == m_discPath || device == m_discDrive);
+    if (playsFromIt && (m_discPath.isEmpty() || fromThatDrive)) {
+        stop();
+        return;
+    }
+    ejectNow();
+}
+
+void DiscSession::ejectNow()
+{
+    if (!m_ejectAfterStop || !m_ejector)
+        return;
+    const QString device = *std::exchange(m_ejectAfterStop, std::nullopt);
+    m_ejector->eject(device, [self = QPointer<DiscSession>(this)](const std::optional<QString> &refusal) {
+        if (!self)
+            return;
+        if (refusal)
+            self->tell(*refusal);
+        else
+            emit self->noticed(CommandText::discEjected());
+    });
 }
 
 std::optional<QString> DiscSession::refusal(Command command) const
@@ -45,6 +252,10 @@ std::optional<QString> DiscSession::refusal(Command command) const
     switch (command) {
     case Command::Play:
     case Command::Stop:
+        return std::nullopt;
+    case Command::Eject:
+        if (!m_ejector || (m_drivesKnown && m_drives.isEmpty()))
+            return CommandText::noDrive();
         return std::nullopt;
     case Command::Pause:
         if (m_state.phase == Phase::Paused || m_state.phase == Phase::Playing || m_state.phase == Phase::Opening)
@@ -120,7 +331,9 @@ void DiscSession::play()
     case Phase::Idle:
     case Phase::Stopped:
         m_state.phase = Phase::Opening;
-        m_host.open(m_discPath);
+        m_waitingDiscName.clear();
+        m_factsOfGoneDisc = false;
+        m_host.open(m_discPath, m_streams);
         break;
     case Phase::Opening:
         break;
@@ -134,9 +347,14 @@ void DiscSession::play()
 void DiscSession::openDisc(const QString &path)
 {
     m_discPath = path;
+    m_discDrive = driveNamed(path);
+    // Another disc, with streams of its own.
+    m_streams = {};
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
         return;
     m_state.phase = Phase::Opening;
+    m_waitingDiscName.clear();
+    m_factsOfGoneDisc = false;
     m_host.open(m_discPath);
 }
 
@@ -149,8 +367,11 @@ void DiscSession::pause()
 
 void DiscSession::stop()
 {
+    // Stop while stopped: the next Play starts the disc afresh.
     if (m_state.phase == Phase::Idle || m_state.phase == Phase::Stopped)
-        return;
+        return forgetPlace();
+    keepPlace();
+    m_resumingTo.reset();
     // Told as the engine reports it stopped: the picture goes once libVLC
     // has ended drawing.
     m_state.phase = Phase::Stopped;
@@ -162,6 +383,7 @@ void DiscSession::playForwards(double speed)
     if (!EngineProtocol::isValidSpeed(speed))
         throw DvdError(CommandText::badSpeed());
     require(Command::FastForward);
+    resumeOverruled();
     m_host.playForwards(speed);
 }
 
@@ -170,6 +392,7 @@ void DiscSession::playBackwards(double speed)
     if (!EngineProtocol::isValidSpeed(speed))
         throw DvdError(CommandText::badSpeed());
     require(Command::Rewind);
+    resumeOverruled();
     m_host.playBackwards(speed);
 }
 
@@ -177,9 +400,11 @@ void DiscSession::showMenu(qint32 menuId)
 {
     if (menuId == static_cast<qint32>(DvdMenuId::Root)) {
         require(Command::RootMenu);
+        resumeOverruled();
         m_host.showRootMenu();
     } else if (menuId == static_cast<qint32>(DvdMenuId::Title)) {
         require(Command::TitleMenu);
+        resumeOverruled();
         m_host.showTitleMenu();
     } else {
         throw DvdError(CommandText::unknownMenu(menuId));
@@ -198,6 +423,7 @@ int DiscSession::chapterFrom() const
 
 void DiscSession::askChapter(int chapter)
 {
+    resumeOverruled();
     m_chapterAsked = chapter;
     m_chapterAskedClock.start();
     m_host.playChapter(chapter);
@@ -229,8 +455,64 @@ bool DiscSession::navigate(MenuNavigation direction)
 {
     if (!m_state.inMenu())
         return false;
+    resumeOverruled();
     m_host.navigate(direction);
     return true;
+}
+
+void DiscSession::nextStream(Stream stream)
+{
+    emit noticed(chooseNext(stream));
+}
+
+QString DiscSession::chooseNext(Stream stream)
+{
+    if (!m_state.hasDisc())
+        return CommandText::notPlaying();
+    const DiscInfo::TitleSet *set = m_state.disc ? m_state.disc->titleSet(m_state.titleSet) : nullptr;
+    const DiscInfo::Title *title = m_state.disc ? m_state.disc->title(m_state.title) : nullptr;
+    if (!m_state.inTitle() || !set || !title)
+        return CommandText::notInTitle();
+    StreamChoice next = m_streams;
+    QString words;
+    switch (stream) {
+    case Stream::Audio: {
+        const int count = static_cast<int>(set->audioLanguages.size());
+        if (count == 0)
+            return StreamWords::noAudio();
+        // From the viewer's last choice, else from what the disc plays.
+        const int from = m_streams.audio.value_or(m_state.audioStream);
+        next.audio = from < 0 ? 0 : (from + 1) % count;
+        words = StreamWords::audio(*set, *next.audio);
+        break;
+    }
+    case Stream::Subtitles: {
+        const int count = static_cast<int>(set->subtitleLanguages.size());
+        if (count == 0)
+            return StreamWords::noSubtitles();
+        const int from = m_streams.subtitle.value_or(m_state.subtitleStream);
+        next.subtitle = from + 1 < count ? std::max(from + 1, 0) : StreamChoice::kSubtitlesOff;
+        words = StreamWords::subtitles(*set, *next.subtitle);
+        break;
+    }
+    case Stream::Angle: {
+        if (title->angles < 2)
+            return StreamWords::noAngles();
+        const int from = m_streams.angle.value_or(std::max(m_state.angle, 1));
+        next.angle = from % title->angles + 1;
+        words = StreamWords::angle(*next.angle, title->angles);
+        break;
+    }
+    }
+    setStreamChoice(next);
+    return words;
+}
+
+void DiscSession::setStreamChoice(const StreamChoice &streams)
+{
+    m_streams = streams;
+    if (m_state.hasDisc())
+        m_host.chooseStreams(m_streams);
 }
 
 void DiscSession::setVolume(int volume)
@@ -250,14 +532,15 @@ void DiscSession::setMuted(bool muted)
 
 void DiscSession::askSound(int volume, bool muted)
 {
-    if (volume == m_state.volume && muted == m_state.muted)
-        return;
-    m_state.volume = volume;
-    m_state.muted = muted;
-    m_state.soundRequest = ++m_soundRequest;
-    m_host.setVolume(volume, muted, m_soundRequest);
-    emit stateChanged();
-    emit volumeChanged();
+    if (volume != m_state.volume || muted != m_state.muted) {
+        m_state.volume = volume;
+        m_state.muted = muted;
+        m_state.soundRequest = ++m_soundRequest;
+        m_host.setVolume(volume, muted, m_soundRequest);
+        emit stateChanged();
+        emit volumeChanged();
+    }
+    emit soundAsked();
 }
 
 void DiscSession::onEngineState(const EngineState &state)
@@ -265,6 +548,14 @@ void DiscSession::onEngineState(const EngineState &state)
     // A stop asked for here holds until the engine has carried it out.
     if (m_state.phase == Phase::Stopped && state.phase != Phase::Stopped && state.phase != Phase::Opening)
         return;
+    // A title left at its end by the disc itself is played to its end: the
+    // next Play starts afresh.
+    const bool titleLeft = m_state.inTitle() && (!state.inTitle() || state.title != m_state.title);
+    if (titleLeft && m_lastTime && m_state.disc) {
+        const qint64 lengthMs = m_state.disc->titleLengthMs(m_state.title);
+        if (lengthMs > 0 && pictureMs() >= lengthMs - kTitleEndMs)
+            forgetPlace();
+    }
     // A time told of another title, or of a disc that has stopped, is no one's now.
     if (!state.inTitle() || state.title != m_state.title)
         m_lastTime.reset();
@@ -272,6 +563,8 @@ void DiscSession::onEngineState(const EngineState &state)
     if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
         m_chapterAsked.reset();
     EngineState next = state;
+    if (m_factsOfGoneDisc)
+        next.disc.reset();
     // The sound of a state that answers an earlier request than the last is
     // not the sound any more, whatever it is: the same volume may have been
     // asked before. Once the last is carried out the engine's word holds.
@@ -281,10 +574,21 @@ void DiscSession::onEngineState(const EngineState &state)
         next.soundRequest = m_state.soundRequest;
     }
     const bool soundChanged = next.volume != m_state.volume || next.muted != m_state.muted;
+    const bool discCame = next.disc && next.disc != m_state.disc;
     m_state = next;
+    if (next.inTitle() && next.phase == Phase::Playing) {
+        if (!m_keepPlaceTimer.isActive())
+            m_keepPlaceTimer.start();
+    } else {
+        m_keepPlaceTimer.stop();
+    }
+    if (discCame)
+        discOpened(*next.disc);
     emit stateChanged();
     if (soundChanged)
         emit volumeChanged();
+    if (m_state.phase == Phase::Stopped || m_state.phase == Phase::Idle)
+        ejectNow();
 }
 
 void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
@@ -292,10 +596,23 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     if (!m_state.hasDisc() || time.title < 1)
         return;
     m_lastTime = time;
+    // The disc is where it was sent (the time's report comes as the picture
+    // shows it, a video unit or so off): from now on its place is kept.
+    std::optional<DiscPlace> landed;
+    if (m_resumingTo && time.title == m_resumingTo->title && time.shownMs + kLandedWithinMs >= m_resumingTo->timeMs)
+        landed = std::exchange(m_resumingTo, std::nullopt);
     m_anchorMs = time.shownMs;
     m_reportedSecond = time.shownMs / 1000;
     m_sinceAnchor.start();
     emit timeReported(time.timeCode);
+    if (landed) {
+        // A choice asked while the disc opened was seen lost now and then
+        // by the time the place shows: it is asked once more from there.
+        if (m_streams != StreamChoice{})
+            m_host.chooseStreams(m_streams);
+        // The viewer is told as the place's picture shows.
+        emit noticed(CommandText::resumingFrom(landed->timeMs));
+    }
 }
 
 qint64 DiscSession::pictureMs() const
@@ -354,6 +671,7 @@ void DiscSession::onUnavailable()
         emit stateChanged();
     }
     tell(CommandText::engineUnavailable());
+    ejectNow();
 }
 
 void DiscSession::tell(const QString &description)

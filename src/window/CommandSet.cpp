@@ -32,6 +32,8 @@ void CommandSet::run(CommandTable::Id command)
         return Mnu_File_Prev_Chapter_Click();
     case Id::Stop:
         return Mnu_File_Stop_Click();
+    case Id::Eject:
+        return Mnu_File_Eject_Click();
     case Id::RootMenu:
         return Mnu_File_Root_Menu_Click();
     case Id::TitleMenu:
@@ -46,6 +48,12 @@ void CommandSet::run(CommandTable::Id command)
         return LowerVolume();
     case Id::Mute:
         return ToggleMute();
+    case Id::AudioStream:
+        return m_player.NextStream(DiscSession::Stream::Audio);
+    case Id::Subtitles:
+        return m_player.NextStream(DiscSession::Stream::Subtitles);
+    case Id::Angle:
+        return m_player.NextStream(DiscSession::Stream::Angle);
     case Id::Play:
         return Mnu_File_Play_Click();
     case Id::Pause:
@@ -89,6 +97,11 @@ void CommandSet::Mnu_File_Pause_Click()
 void CommandSet::Mnu_File_Stop_Click()
 {
     runPlaybackCommand([this] { m_player.Stop(); });
+}
+
+void CommandSet::Mnu_File_Eject_Click()
+{
+    runPlaybackCommand([this] { m_player.Eject(); });
 }
 
 void CommandSet::Mnu_File_Prev_Chapter_Click()

@@ -33,6 +33,7 @@ public:
     void Mnu_File_Play_Click();
     void Mnu_File_Pause_Click();
     void Mnu_File_Stop_Click();
+    void Mnu_File_Eject_Click();
     void Mnu_File_Prev_Chapter_Click();
     void Mnu_File_Next_Chapter_Click();
     void Mnu_File_Back_Click();

@@ -5,6 +5,7 @@
 #include "session/CommandTable.h"
 #include "window/CommandSet.h"
 #include "player/DvdPlayer.h"
+#include "session/DiscSession.h"
 #include "window/AccessibleFactory.h"
 #include "window/AppIcon.h"
 #include "window/AppInfo.h"
@@ -49,8 +50,9 @@ constexpr char kMenuName[] = "ファイル";
 
 } // namespace
 
-FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent)
-    : QWidget(parent), m_boxes(boxes), m_kernel(kernel)
+FrmMain::FrmMain(std::unique_ptr<DvdPlayer> player, const DiscSession &session, MessageBoxes &boxes, Kernel &kernel,
+                 QWidget *parent)
+    : QWidget(parent), m_session(session), m_boxes(boxes), m_kernel(kernel)
 {
     // Before any control exists, so that every text of the program, from
     // the menu to the boxes, inherits the window's Japanese face.
@@ -202,8 +204,8 @@ void FrmMain::wireHandlers()
                                 },
                                 this);
     m_popupPoll = std::make_unique<PopupPoll>(m_kernel, *this, *Mnu_File_Fullscreen, [this] { showPopupMenu(); });
-    m_statusLine = std::make_unique<StatusLine>(*MSWebDVD1, *Label1);
-    m_statusAnnouncer = new StatusAnnouncer(*MSWebDVD1, *Label1);
+    m_statusLine = std::make_unique<StatusLine>(*Label1);
+    m_statusAnnouncer = new StatusAnnouncer(*Label1);
 
     for (QPushButton *button : cmdPlayer) {
         const auto index = static_cast<qint16>(button->property("index").toInt());
@@ -223,12 +225,9 @@ void FrmMain::wireHandlers()
         });
     }
 
-    connect(MSWebDVD1, &DvdPlayer::DVDNotify, this,
-            [this](qint32 code, const QVariant &param1, const QVariant &param2) {
-                m_statusLine->MSWebDVD1_DVDNotify(code, param1, param2);
-                m_statusAnnouncer->MSWebDVD1_DVDNotify(code, param1, param2);
-            });
+    connect(MSWebDVD1, &DvdPlayer::DVDNotify, this, &FrmMain::MSWebDVD1_DVDNotify);
     connect(MSWebDVD1, &DvdPlayer::CommandFailed, m_commands, &CommandSet::ReportCommandError);
+    connect(MSWebDVD1, &DvdPlayer::PanelTold, m_statusAnnouncer, &StatusAnnouncer::announce);
     // The mouse on the picture: a double click is the full-screen command,
     // the wheel the volume. Esc and a double click in full screen leave it by
     // the same command, so that its check mark follows every way in and out.
@@ -255,6 +254,23 @@ void FrmMain::wireHandlers()
 
     connect(Timer1, &QTimer::timeout, this, &FrmMain::Timer1_Timer);
     Timer1->start();
+}
+
+void FrmMain::MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant & /*param1*/, const QVariant & /*param2*/)
+{
+    // The component tells that the time or the place has moved; what it
+    // moved to is the session's, as values.
+    switch (static_cast<DvdEventCode>(eventCode)) {
+    case DvdEventCode::CurrentHmsfTime:
+        if (const std::optional<EngineProtocol::TimeReport> &time = m_session.lastTime()) {
+            m_statusLine->show(*time);
+            m_statusAnnouncer->timeShown(*time);
+        }
+        return;
+    case DvdEventCode::DomainChange:
+        m_statusAnnouncer->domainChanged(m_session.state());
+        return;
+    }
 }
 
 void FrmMain::FrmMain_Load()

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+class DiscSession;
 class DvdPlayer;
 class Kernel;
 class MessageBoxes;
@@ -29,8 +30,10 @@ class FrmMain : public QWidget
     Q_OBJECT
 
 public:
-    // The window takes the DVD component in as its control MSWebDVD1.
-    FrmMain(std::unique_ptr<DvdPlayer> player, MessageBoxes &boxes, Kernel &kernel, QWidget *parent = nullptr);
+    // The window takes the DVD component in as its control MSWebDVD1; the
+    // session is the disc it plays, whose reports the status line shows.
+    FrmMain(std::unique_ptr<DvdPlayer> player, const DiscSession &session, MessageBoxes &boxes, Kernel &kernel,
+            QWidget *parent = nullptr);
     ~FrmMain() override;
 
     // Initial client area, in twips: 311 × 258 pixels at 15 twips per pixel.
@@ -57,6 +60,8 @@ private:
     void FrmMain_Load();
     void FrmMain_Resize();
     void Timer1_Timer();
+    // The status line's handler of the component's event.
+    void MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
     void showPopupMenu();
     void showMenuFromKeyboard();
     // Opens the command menu at a place on the screen and waits until it closes.
@@ -75,6 +80,7 @@ private:
     QMenu *Mnu_File = nullptr;
     QAction *Mnu_File_Fullscreen = nullptr;
 
+    const DiscSession &m_session;
     MessageBoxes &m_boxes;
     Kernel &m_kernel;
     LayoutControls m_layout;

@@ -1,11 +1,11 @@
 #include "window/StatusAnnouncer.h"
 
-#include "player/DvdPlayer.h"
+#include "protocol/EngineState.h"
 
 #include <QAccessible>
 #include <QLabel>
 
-StatusAnnouncer::StatusAnnouncer(DvdPlayer &player, QLabel &line) : QObject(&line), m_player(player), m_line(line)
+StatusAnnouncer::StatusAnnouncer(QLabel &line) : QObject(&line), m_line(line)
 {
     setObjectName(QStringLiteral("Label1_announcer"));
     // A name of its own keeps the label from telling every new text; what it
@@ -37,47 +37,47 @@ QString StatusAnnouncer::spoken() const
     return m_line.text();
 }
 
-void StatusAnnouncer::MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant & /*param2*/)
+void StatusAnnouncer::domainChanged(const EngineState &state)
 {
-    if (eventCode == static_cast<qint32>(DvdEventCode::DomainChange)) {
-        switch (static_cast<DvdDomain>(param1.toInt())) {
-        case DvdDomain::Menu:
-            m_situation = Situation::Menu;
-            tell();
-            break;
-        case DvdDomain::Stopped:
-            m_situation = Situation::Stopped;
-            tell();
-            break;
-        case DvdDomain::Title:
-            // Told with the title's first time, which the line shows then.
-            m_situation = Situation::Title;
-            m_chapterTold.reset();
-            break;
-        }
+    if (state.inTitle()) {
+        // Told with the title's first time, which the line shows then.
+        m_situation = Situation::Title;
+        m_chapterTold.reset();
         return;
     }
-    if (eventCode != static_cast<qint32>(DvdEventCode::CurrentHmsfTime) || m_situation != Situation::Title)
+    m_situation = state.inMenu() ? Situation::Menu : Situation::Stopped;
+    tell();
+}
+
+void StatusAnnouncer::timeShown(const EngineProtocol::TimeReport &time)
+{
+    if (m_situation != Situation::Title || time.chapter < 0 || m_chapterTold == time.chapter)
         return;
-    try {
-        const qint32 chapter = m_player.CurrentChapter();
-        if (m_chapterTold == chapter)
-            return;
-        m_chapterTold = chapter;
-        tell();
-    } catch (const DvdError &) {
-    }
+    m_chapterTold = time.chapter;
+    tell();
+}
+
+void StatusAnnouncer::announce(const QString &words)
+{
+    // The status bar's name stays the line's.
+    notify(words);
 }
 
 void StatusAnnouncer::tell()
 {
-    ++m_told;
-    m_lastTold = spoken();
-    // The status bar's name, for whoever reads it on request, and the
-    // notification with the same words, which screen readers speak as it
-    // shows: the name first, so that a reader caching it has the new one.
+    // The status bar's name, for whoever reads it on request, then the
+    // notification with the same words: the name first, so that a reader
+    // caching it has the new one.
     QAccessibleEvent lineNamed(&m_line, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&lineNamed);
+    notify(spoken());
+}
+
+void StatusAnnouncer::notify(const QString &words)
+{
+    ++m_told;
+    m_lastTold = words;
+    // Screen readers speak the notification as it shows.
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
     QAccessibleEvent shown(this, QAccessible::ObjectShow);

@@ -1,30 +1,37 @@
 #pragma once
 
+#include "protocol/EngineProtocol.h"
+
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 #include <optional>
 
-class DvdPlayer;
+struct EngineState;
 class QLabel;
 
 // What the status line says to a screen reader, and when. The line counts
 // the seconds; a screen reader is told only what has changed in substance:
 // the first time of a title, a new chapter, a disc menu that has appeared,
-// the stop. Between those the line is read on request as it shows. The
-// announcer lives on the line, where its screen-reader view finds it; it is
-// itself the notification that screen readers are told by, without the
-// focus moving.
+// the stop; and the words of the panel over the picture, as they show there
+// (the volume, a pause, a choice made). Between those the line is read on
+// request as it shows. The announcer lives on the line, where its
+// screen-reader view finds it; it is itself the notification that screen
+// readers are told by, without the focus moving.
 class StatusAnnouncer final : public QObject
 {
     Q_OBJECT
 
 public:
-    StatusAnnouncer(DvdPlayer &player, QLabel &line);
+    explicit StatusAnnouncer(QLabel &line);
 
-    // Follows the component's events, after the line has shown them.
-    void MSWebDVD1_DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
+    // The disc has gone into a menu, a title or the stop: where the state is.
+    void domainChanged(const EngineState &state);
+    // A time report, after the line has shown it.
+    void timeShown(const EngineProtocol::TimeReport &time);
+
+    // Words of the panel over the picture, told as they show there.
+    void announce(const QString &words);
 
     // The status as a screen reader reads it now.
     [[nodiscard]] QString spoken() const;
@@ -40,12 +47,14 @@ public:
 private:
     enum class Situation { Before, Menu, Title, Stopped };
 
+    // Told as the status line's: its name has changed.
     void tell();
+    // The notification alone.
+    void notify(const QString &words);
 
-    DvdPlayer &m_player;
     QLabel &m_line;
     Situation m_situation = Situation::Before;
-    std::optional<qint32> m_chapterTold; // in a title, once its first time has been told
+    std::optional<int> m_chapterTold; // in a title, once its first time has been told
     int m_told = 0;
     QString m_lastTold;
 };

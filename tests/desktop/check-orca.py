@@ -194,6 +194,11 @@ def main(program, disc, log, home):
 
         if not orca.after(lambda: key("n"), lambda said: chapter_told(said) == (2, False)):
             fail(f"the next chapter was not spoken: {orca.spoken()[-5:]}")
+        # What the panel over the picture shows after a key is spoken too
+        # (Orca ends some of it with a full stop).
+        for keys, words in (("space", "一時停止"), ("space", "再生"), ("minus", "音量 95%")):
+            if not orca.after(lambda: key(keys), lambda said: said in (words, words + ".")):
+                fail(f"the panel's {words!r} was not spoken after {keys}: {orca.spoken()[-5:]}")
 
         # Full screen: a frame of its own, named Lumbrel, spoken as it comes.
         if not orca.after(lambda: key("f"), lambda said: said == "Lumbrel frame."):
@@ -230,4 +235,4 @@ if __name__ == "__main__":
     if failures:
         sys.exit(1)
     print(f"check-orca: Orca's log: {sys.argv[3]}")
-    print("check-orca: Orca speaks the window, full screen, its menu and the status line's announcements")
+    print("check-orca: Orca speaks the window, full screen, its menu, the status line's announcements and the panel's words")

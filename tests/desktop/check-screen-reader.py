@@ -28,7 +28,8 @@ import pyatspi  # noqa: E402
 STEP_SECONDS = 15
 MENU_TEXT = "ディスクのメニューを表示しています。"
 STOPPED_TEXT = "停止しました。"
-ITEMS = ["再生", "一時停止", "停止", "次のチャプター", "前のチャプター", "早送り", "巻き戻し",
+PANEL_VOLUME = "音量 95%"  # the panel's words after one step down from the full volume
+ITEMS = ["再生", "一時停止", "停止", "イジェクト", "次のチャプター", "前のチャプター", "早送り", "巻き戻し",
          "ルートメニュー", "タイトルメニュー", "フルスクリーン表示", "トピックの検索", "バージョン情報",
          "Lumbrel の終了"]
 LINE = re.compile(r"^ \[ Chapter\.(\d+) - \d\d:\d\d:\d\d \]$")
@@ -230,6 +231,13 @@ def main(program, disc):
         next_chapter.queryAction().doAction(0)
         if not wait_until(lambda: any(LINE.match(name) and LINE.match(name).group(1) == "2" for name in told)):
             fail(f"the next chapter was not told; told {told}")
+        # The volume key: the panel over the picture shows it, and the
+        # notification tells the same words; the status bar stays the line.
+        key("minus")
+        if not wait_until(lambda: PANEL_VOLUME in announced):
+            fail(f"the panel's volume was not told; the notification told {announced}")
+        if PANEL_VOLUME in told:
+            fail(f"the panel's words became the status bar's name: {told}")
         # Full screen from the menu: a frame of its own, active, named as the
         # window; the picture's extents go with it, and the menu opens in it
         # with the item checked.
@@ -264,7 +272,7 @@ def main(program, disc):
             stop.queryAction().doAction(0)
             if not wait_until(lambda: STOPPED_TEXT in told):
                 fail(f"the stop was not told; told {told}")
-        if not wait_until(lambda: announced == told):
+        if not wait_until(lambda: [words for words in announced if words != PANEL_VOLUME] == told):
             fail(f"the notification told {announced}, the status bar {told}")
         print(f"told: {told}", flush=True)
     finally:

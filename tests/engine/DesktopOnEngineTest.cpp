@@ -147,8 +147,9 @@ struct DesktopFixture {
         if (screenSaver) {
             EXPECT_TRUE(peer.serveScreenSaver());
         }
-        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), *engine.session,
-                                                   engine.window->commands(), *engine.window);
+        // No system bus: the drives of the machine the tests run on are none of theirs.
+        desktop = std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("none")),
+                                                   *engine.session, engine.window->commands(), *engine.window);
     }
 
     bool phaseBecomes(EngineState::Phase phase)
@@ -318,7 +319,7 @@ TEST(Mpris, QuitClosesTheWindowAndASecondPlayerTakesANameOfItsOwn)
     {
         EngineFixture second;
         const DesktopSession other(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second")),
-                                   *second.session, second.window->commands(), *second.window);
+                                   QDBusConnection(QStringLiteral("none")), *second.session, second.window->commands(), *second.window);
         ASSERT_TRUE(other.mpris());
         EXPECT_TRUE(other.mpris()->busName().startsWith(QLatin1String(MprisService::kBusName) + QStringLiteral(".instance")));
     }
@@ -332,7 +333,8 @@ TEST(Mpris, QuitClosesTheWindowAndASecondPlayerTakesANameOfItsOwn)
 TEST(Mpris, WithoutASessionBusThePlayerPlaysAsBefore)
 {
     EngineFixture engine;
-    const DesktopSession desktop(QDBusConnection(QStringLiteral("no bus")), *engine.session, engine.window->commands(),
+    const DesktopSession desktop(QDBusConnection(QStringLiteral("no bus")), QDBusConnection(QStringLiteral("no bus")),
+                                 *engine.session, engine.window->commands(),
                                  *engine.window);
     EXPECT_FALSE(desktop.mpris());
     engine.click(0);

@@ -88,7 +88,7 @@ struct EngineFixture {
     {
         auto real = std::make_unique<VlcDvdPlayer>(*session);
         player = real.get();
-        window = std::make_unique<FrmMain>(std::move(real), boxes, *kernel);
+        window = std::make_unique<FrmMain>(std::move(real), *session, boxes, *kernel);
         window->resize(480, 420);
         window->show();
         QObject::connect(player, &DvdPlayer::DVDNotify, [this](qint32 code, const QVariant &param1, const QVariant &) {

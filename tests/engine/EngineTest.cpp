@@ -263,6 +263,26 @@ TEST(Engine, FastForwardAndRewindMoveTheTimeTheRightWay)
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
+TEST(Engine, AChapterJumpEndsARewindAndPlaysOnAtTheNormalRate)
+{
+    EngineFixture fixture;
+    fixture.playIntoTitle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= 5; }, kStepTimeoutMs));
+    fixture.click(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().rewinding; }, kStepTimeoutMs));
+
+    fixture.click(4);
+    ASSERT_TRUE(fixture.waitForPicture(Picture::Chapter2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.state().rewinding; }, kStepTimeoutMs));
+    // The state tells the rate the picture plays at, for the picture's clock
+    // and the desktop's controls.
+    EXPECT_EQ(fixture.state().rate, 1.0);
+    const int from = fixture.seconds();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.seconds() >= from + 2; }, kStepTimeoutMs)) << fixture.seconds();
+    EXPECT_EQ(fixture.state().rate, 1.0);
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
 TEST(Engine, RootAndTitleMenuShowTwoDifferentMenus)
 {
     EngineFixture fixture;

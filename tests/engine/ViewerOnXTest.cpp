@@ -2,7 +2,7 @@
 
 #include "desktop/DesktopSession.h"
 #include "desktop/MprisService.h"
-#include "player/FullScreenOverlay.h"
+#include "player/PicturePanel.h"
 #include "player/FullScreenWindow.h"
 #include "session/CommandText.h"
 
@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QSignalSpy>
 #include <QProcess>
 
 #include <X11/Xlib.h>
@@ -186,6 +187,20 @@ TEST(ViewerOnX, ADoubleClickOnThePictureEntersFullScreenAndLeavesItButNotOnAMenu
     ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
+
+    // On the black beside the picture, the full-screen window's own: one
+    // double click is one request to leave.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    ASSERT_TRUE(fixture.doubleClickAt(fixture.onScreen(360, 240)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+    ASSERT_GT(fixture.onScreen(0, 240).x(), fullScreen->mapToGlobal(QPoint(0, 0)).x() + 8) << "no black beside";
+    QSignalSpy leaves(fixture.player, &DvdPlayer::LeaveFullScreenAsked);
+    ASSERT_TRUE(fixture.doubleClickAt(fullScreen->mapToGlobal(QPoint(8, fullScreen->height() / 2))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
+    EXPECT_FALSE(fixture.fullScreenItem()->isChecked());
+    // A second request would come with the same clicks, at once.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return leaves.count() > 1; }, 1000)) << leaves.count() << " requests";
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
@@ -227,7 +242,8 @@ TEST(ViewerOnX, TheWheelTheKeysAndTheMediaControlsShowOneVolumeKeptAcrossStopAnd
 {
     MediaControlsPeer peer;
     ViewerFixture fixture;
-    const DesktopSession desktop(QDBusConnection::sessionBus(), *fixture.session, fixture.window->commands(),
+    const DesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("none")), *fixture.session,
+                                 fixture.window->commands(),
                                  *fixture.window);
     ASSERT_TRUE(desktop.mpris());
     EXPECT_DOUBLE_EQ(peer.volume(), 1.0);
@@ -282,7 +298,8 @@ TEST(ViewerOnX, AFastWheelUpAndDownEndsWhereItsLastNotchAsked)
 {
     MediaControlsPeer peer;
     ViewerFixture fixture;
-    const DesktopSession desktop(QDBusConnection::sessionBus(), *fixture.session, fixture.window->commands(),
+    const DesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("none")), *fixture.session,
+                                 fixture.window->commands(),
                                  *fixture.window);
     ASSERT_TRUE(desktop.mpris());
     fixture.playIntoTitle();
@@ -358,7 +375,7 @@ bool isOverlayGround(QColor colour)
 }
 
 // Whether the screen shows the overlay's ground in the middle of where it lies.
-bool overlayOnScreen(const FullScreenOverlay &overlay)
+bool overlayOnScreen(const PicturePanel &overlay)
 {
     const QPoint middle = overlay.mapToGlobal(overlay.rect().center());
     const QImage image = screenAt(QRect(middle - QPoint(2, 2), QSize(5, 5)));
@@ -367,7 +384,7 @@ bool overlayOnScreen(const FullScreenOverlay &overlay)
 
 // Whether the overlay is on the screen as it draws itself: its ground with
 // its text on it, not a bare box.
-bool overlayShowsItsText(const FullScreenOverlay &overlay)
+bool overlayShowsItsText(const PicturePanel &overlay)
 {
     const QImage image = screenAt(screenRect(overlay));
     if (image.isNull())
@@ -425,7 +442,7 @@ TEST(ViewerOnX, TheOverlayLeavesNothingBehindWhereThePictureNarrows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     QWidget *fullScreen = fixture.player->fullScreenWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
-    FullScreenOverlay *overlay = fixture.player->fullScreenOverlay();
+    PicturePanel *overlay = &fixture.player->panel();
     ASSERT_NE(overlay, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && overlayShowsItsText(*overlay); }, kStepTimeoutMs));
     const QRect overTitle = screenRect(*overlay);
@@ -448,7 +465,7 @@ TEST(ViewerOnX, TheOverlayLeavesNothingBehindWhereThePictureNarrows)
     EXPECT_TRUE(QTest::qWaitFor([&] { return allBlack(inBar); }, kStepTimeoutMs)) << "the overlay over the title stays in the bar";
 
     // After its moment nothing of it is left, where it was over either picture.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, FullScreenOverlay::kShownMs + kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, PicturePanel::kShownMs + kStepTimeoutMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return overlayGroundIn(overMenu) == 0 && overlayGroundIn(overTitle) == 0; },
                                 kStepTimeoutMs))
         << overlayGroundIn(overMenu) << " and " << overlayGroundIn(overTitle) << " pixels of the overlay stay";
@@ -464,7 +481,7 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     auto *fullScreen = static_cast<FullScreenWindow *>(fixture.player->fullScreenWindow());
     ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
-    FullScreenOverlay *overlay = fixture.player->fullScreenOverlay();
+    PicturePanel *overlay = &fixture.player->panel();
     ASSERT_NE(overlay, nullptr);
 
     // The command shows it: the chapter of four, the time the status line
@@ -491,7 +508,7 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
     XCloseDisplay(display);
 
     // It goes after its moment, and the picture is seen there again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, FullScreenOverlay::kShownMs + kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, PicturePanel::kShownMs + kStepTimeoutMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlayOnScreen(*overlay); }, kStepTimeoutMs));
 
     // The next chapter, by its key: back, with the new chapter; the volume when it changed.
@@ -500,7 +517,7 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
                                 kStepTimeoutMs));
     ASSERT_TRUE(fixture.key(QStringLiteral("minus")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->lines().value(2) == QStringLiteral("音量 95%"); }, kStepTimeoutMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, FullScreenOverlay::kShownMs + kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible(); }, PicturePanel::kShownMs + kStepTimeoutMs));
 
     // The pointer moved brings it over a title; over a disc's menu it does not.
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("20"), QStringLiteral("-20")}));
@@ -509,7 +526,7 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
     ASSERT_TRUE(fixture.key(QStringLiteral("t")));
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !overlay->isVisible() && fullScreen->pointerHidden(); },
-                                FullScreenOverlay::kShownMs + kStepTimeoutMs));
+                                PicturePanel::kShownMs + kStepTimeoutMs));
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("-20"), QStringLiteral("20")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fullScreen->pointerHidden(); }, kStepTimeoutMs));
     EXPECT_FALSE(overlay->isVisible());
@@ -520,6 +537,58 @@ TEST(ViewerOnX, InFullScreenTheOverlayTellsChapterAndTimeForAMomentAndLetsClicks
     ASSERT_TRUE(fixture.key(QStringLiteral("Escape")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs));
     EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
+// In the window the panel tells over the picture what a key did, the ‖ stays
+// while the title is paused, words of the session's show as a line of it,
+// and a click on it reaches the disc menu's button beneath.
+TEST(ViewerOnX, InTheWindowThePanelTellsWhatAKeyDidAndLetsClicksThrough)
+{
+    ViewerFixture fixture;
+    fixture.playIntoTitle();
+    PicturePanel *panel = &fixture.player->panel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, PicturePanel::kShownMs + kStepTimeoutMs));
+    const QRect picture = screenRect(*fixture.player);
+
+    ASSERT_TRUE(fixture.key(QStringLiteral("space")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return panel->isVisible() && panel->lines().value(0) == QStringLiteral("チャプター 1 / 4　‖ 一時停止")
+                   && overlayShowsItsText(*panel);
+        },
+        kStepTimeoutMs))
+        << panel->lines().join('|').toStdString();
+    EXPECT_TRUE(picture.contains(screenRect(*panel)));
+    // After its moment the ‖ alone, on the screen, until the title plays on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lines() == QStringList{QStringLiteral("‖")}; },
+                                PicturePanel::kShownMs + kStepTimeoutMs));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayOnScreen(*panel); }, kStepTimeoutMs));
+    ASSERT_TRUE(fixture.key(QStringLiteral("space")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->lines().value(0) == QStringLiteral("チャプター 1 / 4"); }, kStepTimeoutMs));
+    ASSERT_TRUE(fixture.key(QStringLiteral("minus")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->lines().value(2) == QStringLiteral("音量 95%"); }, kStepTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, PicturePanel::kShownMs + kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !overlayOnScreen(*panel); }, kStepTimeoutMs));
+
+    // Over the disc's menu, the session's words: shown, and lying over the
+    // menu's Play button, the click there is the button's.
+    ASSERT_TRUE(fixture.key(QStringLiteral("t")));
+    ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
+    const QString words = QStringLiteral("英語 AC-3 5.1（音声 2/3）");
+    emit fixture.session->noticed(words);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->lines().value(1), words);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlayShowsItsText(*panel); }, kStepTimeoutMs));
+    const QPoint button = fixture.player->mapFromGlobal(fixture.onScreen(kPlayButtonX, kPlayButtonY));
+    panel->placeIn(QRect(QPoint(button.x() - 40, 0), QPoint(fixture.player->width() - 1, button.y() + 40)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screenRect(*panel).contains(fixture.onScreen(kPlayButtonX, kPlayButtonY)); },
+                                kStepTimeoutMs));
+    const QPoint onButton = fixture.onScreen(kPlayButtonX, kPlayButtonY);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(onButton.x()), QString::number(onButton.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(fixture.waitForPicture(Picture::Chapter1));
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 

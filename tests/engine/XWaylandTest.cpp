@@ -75,11 +75,11 @@ double shareOfMenuColour(const QRect &area)
     return samples.isEmpty() ? 0 : static_cast<double>(light) / static_cast<double>(samples.size());
 }
 
-// How many pixels of the whole screen show a picture of the disc, as a share
-// of the screen.
-double shareOfScreenShowing(Picture picture)
+// How many pixels of an area of the screen (the whole screen by default) show
+// a picture of the disc, as a share of the area.
+double shareOfScreenShowing(Picture picture, const QRect &area = QRect())
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = area.isNull() ? QGuiApplication::primaryScreen()->geometry() : area;
     const QList<QColor> samples = screenSamples(screen);
     const auto shown = std::count_if(samples.cbegin(), samples.cend(), [&](const QColor &c) { return classify(c) == picture; });
     return samples.isEmpty() ? 0 : static_cast<double>(shown) / static_cast<double>(samples.size());
@@ -158,9 +158,30 @@ struct XWaylandFixture : EngineFixture {
                              / static_cast<double>(screen.width() * screen.height());
         const bool covers = QTest::qWaitFor([&] { return shareOfScreenShowing(Picture::TitleMenu) > share * 0.6; },
                                             kStepTimeoutMs);
-        if (!covers)
+        if (!covers) {
             ADD_FAILURE() << "the picture covers " << shareOfScreenShowing(Picture::TitleMenu) * 100 << "% of the screen";
-        return covers ? fullScreen : nullptr;
+            return nullptr;
+        }
+        // The whole output, without a frame, and the picture whole in it: its
+        // corners show on the screen where they belong, the right and bottom too.
+        const QRect output = fullScreen->screen()->geometry();
+        if (!QTest::qWaitFor([&] { return fullScreen->geometry() == output; }, kStepTimeoutMs)) {
+            ADD_FAILURE() << "the full-screen window lies at " << fullScreen->geometry().x() << ","
+                          << fullScreen->geometry().y() << " " << fullScreen->width() << "x" << fullScreen->height();
+            return nullptr;
+        }
+        const QRect placed = VlcDvdPlayer::pictureArea(output.size(), state().wide).translated(output.topLeft());
+        constexpr int kCorner = 60;
+        for (const QPoint corner : {placed.topLeft() + QPoint(8, 8),
+                                    placed.bottomRight() - QPoint(kCorner + 8, kCorner + 8)}) {
+            const QRect area(corner, QSize(kCorner, kCorner));
+            if (!QTest::qWaitFor([&] { return shareOfScreenShowing(Picture::TitleMenu, area) > 0.9; }, kStepTimeoutMs)) {
+                ADD_FAILURE() << "the picture's corner at " << corner.x() << "," << corner.y() << " shows "
+                              << shareOfScreenShowing(Picture::TitleMenu, area) * 100 << "% of it";
+                return nullptr;
+            }
+        }
+        return fullScreen;
     }
 };
 

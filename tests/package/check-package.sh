@@ -83,6 +83,7 @@ encode_path() {
   printf '%s' "$encoded"
 }
 uri="file://$(encode_path "$discs/folder")"
+# (with-private-display.sh gives the program a state folder of its own.)
 bash "$here/tests/with-private-display.sh" bash -c '
   set -euo pipefail
   uri=$1

@@ -79,6 +79,11 @@ void FakeDvdPlayer::ChangeVolume(int steps)
     mute = false;
 }
 
+void FakeDvdPlayer::NextStream(DiscSession::Stream stream)
+{
+    record(QStringLiteral("NextStream(%1)").arg(static_cast<int>(stream)));
+}
+
 void FakeDvdPlayer::setMute(bool value)
 {
     record(QStringLiteral("Mute=%1").arg(value ? "true" : "false"), QStringLiteral("setMute"));

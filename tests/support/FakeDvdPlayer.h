@@ -29,6 +29,7 @@ public:
     void Play() override { record(QStringLiteral("Play")); }
     void Pause() override { record(QStringLiteral("Pause")); }
     void Stop() override { record(QStringLiteral("Stop")); }
+    void Eject() override { record(QStringLiteral("Eject")); }
     void PlayBackwards(double speed, bool flag) override;
     void PlayForwards(double speed, bool flag) override;
     void ShowMenu(qint32 menuId) override;
@@ -46,6 +47,7 @@ public:
     void ChangeVolume(int steps) override;
     [[nodiscard]] bool Mute() const override { return mute; }
     void setMute(bool value) override;
+    void NextStream(DiscSession::Stream stream) override;
 
     // Sends DVDNotify as the component would.
     void notify(qint32 code, const QVariant &param1, const QVariant &param2 = {})

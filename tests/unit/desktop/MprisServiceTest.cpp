@@ -103,9 +103,11 @@ struct MediaControls {
     DiscSession session;
     RecordingMessageBoxes boxes;
     FakeKernel kernel;
-    std::unique_ptr<FrmMain> window = std::make_unique<FrmMain>(std::make_unique<VlcDvdPlayer>(session), boxes, kernel);
+    std::unique_ptr<FrmMain> window =
+        std::make_unique<FrmMain>(std::make_unique<VlcDvdPlayer>(session), session, boxes, kernel);
     std::unique_ptr<DesktopSession> desktop =
-        std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), session, window->commands(), *window);
+        std::make_unique<DesktopSession>(QDBusConnection::sessionBus(), QDBusConnection(QStringLiteral("none")), session,
+                                         window->commands(), *window);
 
     [[nodiscard]] MprisService &mpris() const { return *desktop->mpris(); }
 

@@ -24,6 +24,7 @@ TEST(DiscInfo, TellsThePicturesShapeOfMenusAndTitles)
 
 TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
 {
+    QStringList ids;
     for (const QString &path : {kDiscs + "/folder", kDiscs + "/folder/VIDEO_TS", kDiscs + "/lumbrel-demo.iso"}) {
         QString error;
         const std::optional<DiscFacts> info = DiscReader::read(path, &error);
@@ -49,7 +50,14 @@ TEST(DiscInfo, ReadsTheAuthoredDiscAsFolderAndImage)
         // The image's volume label; a folder goes by its name.
         EXPECT_EQ(info->volumeName, path.endsWith(".iso") ? QStringLiteral("LUMBREL_DEMO") : QStringLiteral("folder"))
             << path.toStdString();
+        ids.append(info->discId);
     }
+    // One disc, however it is held: the folder, its VIDEO_TS and the image.
+    EXPECT_EQ(ids[0].size(), 32) << ids[0].toStdString();
+    EXPECT_EQ(ids.count(ids[0]), ids.size()) << ids.join(QLatin1Char(' ')).toStdString();
+    const std::optional<DiscFacts> other = DiscReader::read(kDiscs + "/timecode", nullptr);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_NE(other->discId, ids[0]);
 }
 
 TEST(DiscInfo, ReadsTheLanguageOfEachAudioStream)

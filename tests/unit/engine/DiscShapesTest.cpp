@@ -71,6 +71,17 @@ TEST(DiscShapes, ChaptersOfAMultiAngleTitleAreCountedOnOneAngle)
     EXPECT_EQ(readOrFail(kShapes + "/playall").titles[0].angles, 1);
 }
 
+TEST(DiscShapes, EachAudioStreamsCodingAndChannelsAreRead)
+{
+    using Coding = DiscInfo::AudioFormat::Coding;
+    const DiscFacts streams = readOrFail(QStringLiteral(LUMBREL_TEST_DISCS "/streams"));
+    ASSERT_EQ(streams.titleSets.size(), 1);
+    EXPECT_EQ(streams.titleSets[0].audioLanguages, (QStringList{"en", "ja", "fr"}));
+    EXPECT_EQ(streams.titleSets[0].audioFormats,
+              (QList<DiscInfo::AudioFormat>{{Coding::Ac3, 2}, {Coding::Ac3, 1}, {Coding::Ac3, 6}}));
+    EXPECT_EQ(streams.titleSets[0].subtitleLanguages, (QStringList{"en", "de"}));
+}
+
 TEST(DiscNavigation, TheTitleMenuIsReachedFromWhereverTheDiscIs)
 {
     const DiscFacts playAll = readOrFail(kShapes + "/playall");
@@ -130,6 +141,11 @@ TEST(SubtitleChoice, SubtitlesShowOnlyWhereTheAudioIsNotInTheUsersLanguage)
         EXPECT_EQ(SubtitleChoice::choose(QString::fromLatin1(row.user), QString::fromLatin1(row.audio), *row.streams),
                   row.shown)
             << row.user << " / " << row.audio;
+    // Subtitles turned off by the viewer still leave the forced captions of
+    // the audio's language, and only those.
+    EXPECT_EQ(SubtitleChoice::forcedCaptions(QStringLiteral("ja"), withForced), 2);
+    EXPECT_EQ(SubtitleChoice::forcedCaptions(QStringLiteral("en"), withForced), std::nullopt);
+    EXPECT_EQ(SubtitleChoice::forcedCaptions(QStringLiteral("en"), enDe), std::nullopt);
 }
 
 TEST(DiscKind, PlacesThatHoldNoDvdAreToldApartFromDamagedDvds)

@@ -396,3 +396,49 @@ TEST(PlaybackClock, FastForwardAndRewindReportEverySecondInTheirDirection)
 }
 
 } // namespace
+
+TEST(PlaybackClock, PastAStretchTheDiscCouldNotDeliverTheLineStandsWithThePictureAndLandsWhereTheReaderWent)
+{
+    Playback playback;
+    playback.jumpTo(8000);
+    while (playback.truePosition < 11700)
+        playback.run(5);
+    // The reader stopped at 11.9 s; the picture shows that much and stands,
+    // drawn again now and then, while the reader tries further ahead.
+    playback.clock.readerStopped(11900);
+    playback.run(200);
+    const qsizetype before = playback.reports.size();
+    playback.stand(3000);
+    for (int redraw = 0; redraw < 10; ++redraw) {
+        playback.run(300);
+        playback.clock.pictureDrawn(playback.wall);
+    }
+    for (qsizetype index = before; index < playback.reports.size(); ++index)
+        EXPECT_LT(playback.reports[index].ms, 12000) << index;
+    EXPECT_LT(*playback.clock.shown(playback.wall), 12000);
+
+    // Past it at 14.2 s, once all before it has been played out: libVLC
+    // drops what it held twice over, shows the landing's picture at once and
+    // holds it until it has read ahead again; its own time first tells what
+    // it read before.
+    const qsizetype landed = playback.reports.size();
+    playback.clock.readerLanded(14200);
+    playback.clock.flush(playback.wall);
+    playback.clock.flush(playback.wall);
+    const qint64 flushedAt = playback.wall;
+    playback.libvlcSays = [](qint64) { return std::optional<qint64>(13870); };
+    playback.run(5);
+    playback.truePosition = 14200;
+    playback.clock.pictureDrawn(playback.wall);
+    playback.stand(playback.lead);
+    playback.run(200);
+    playback.libvlcSays = {};
+    playback.run(3000);
+    ASSERT_GT(playback.reports.size(), landed);
+    const auto &first = playback.reports[landed];
+    EXPECT_NEAR(first.ms, 14200, kFrameMs);
+    EXPECT_TRUE(first.jumped);
+    EXPECT_LE(first.wall - flushedAt, 10);
+    for (qsizetype index = landed; index < playback.reports.size(); ++index)
+        EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, kFrameMs) << index;
+}

@@ -1,95 +1,69 @@
 #include "WindowFixture.h"
 
-#include "feedback/StatusLine.h"
+#include "protocol/TimeCode.h"
 
 #include <QLabel>
-#include <QPoint>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr qint32 kTimeEvent = 282;
 const QString kHint = QStringLiteral("右クリックでメニューが表示されます。");
 
 struct StatusFixture : WindowFixture {
     [[nodiscard]] QString status() const { return control<QLabel>(QStringLiteral("Label1"))->text(); }
 };
 
-TEST(StatusLine, ShowsTheHintUntilTheFirstTimeReport)
+TEST(StatusLine, ShowsTheHintUntilTheFirstTimeReportAndNeverAgain)
 {
     StatusFixture fixture;
     EXPECT_EQ(fixture.status(), kHint);
-    fixture.player->chapter = 12;
-    fixture.player->timeText = QStringLiteral("01:02:03:04");
-    fixture.player->notify(kTimeEvent, QVariant(qint32(0x04030201)));
+    fixture.reportDomain(DvdDomain::Title, 12);
+    EXPECT_EQ(fixture.status(), kHint);
+    fixture.reportTime(12, TimeCode::pack(1, 2, 3, 4));
     EXPECT_EQ(fixture.status(), QStringLiteral(" [ Chapter.12 - 01:02:03 ]"));
-    EXPECT_EQ(fixture.player->calls, QStringList{"DVDTimeCode2bstr(67305985)"});
+    // The line has its values from the session's report, not from the component.
+    EXPECT_TRUE(fixture.player->calls.isEmpty()) << fixture.player->calls.join(u' ').toStdString();
+
+    fixture.reportDomain(DvdDomain::Stopped);
+    EXPECT_EQ(fixture.status(), QStringLiteral(" [ Chapter.12 - 01:02:03 ]"));
 }
 
 TEST(StatusLine, OtherEventCodesChangeNothing)
 {
     StatusFixture fixture;
+    fixture.reportDomain(DvdDomain::Title, 3);
+    fixture.host.reportTime(TimeCode::pack(0, 0, 5, 0), 1, 2);
     for (const qint32 code : {0, 281, 283, -282, 0x11B, 1 << 16 | 282})
-        fixture.player->notify(code, QVariant(qint32(5)));
+        fixture.player->notify(code, QVariant(TimeCode::pack(0, 0, 5, 0)));
     EXPECT_EQ(fixture.status(), kHint);
-    EXPECT_TRUE(fixture.player->calls.isEmpty());
 }
 
-TEST(StatusLine, FailuresKeepTheLastTextSilently)
+TEST(StatusLine, ATimeWithoutAChapterOrWithoutAReportKeepsTheLastTextSilently)
 {
     StatusFixture fixture;
-    fixture.player->chapter = 3;
-    fixture.player->notify(kTimeEvent, QVariant(qint32(1)));
+    fixture.reportTime(3, TimeCode::pack(0, 1, 2, 3));
     const QString shown = fixture.status();
-    ASSERT_EQ(shown, QStringLiteral(" [ Chapter.3 - 01:02:03 ]"));
+    ASSERT_EQ(shown, QStringLiteral(" [ Chapter.3 - 00:01:02 ]"));
 
-    fixture.player->failures.insert(QStringLiteral("CurrentChapter"), QStringLiteral("メニューの表示中です。"));
-    fixture.player->notify(kTimeEvent, QVariant(qint32(2)));
+    // A title whose chapters are not known.
+    fixture.reportTime(0, TimeCode::pack(0, 1, 3, 0));
     EXPECT_EQ(fixture.status(), shown);
-    fixture.player->failures.clear();
-
-    fixture.player->failures.insert(QStringLiteral("DVDTimeCode2bstr"), QStringLiteral("変換できません。"));
-    fixture.player->notify(kTimeEvent, QVariant(qint32(2)));
-    EXPECT_EQ(fixture.status(), shown);
-    fixture.player->failures.clear();
-
-    // Parameters that are no 32-bit integer.
-    for (const QVariant &bad : {QVariant(), QVariant(QStringLiteral("abc")), QVariant(QPoint(1, 2)),
-                                QVariant(5e9), QVariant(qlonglong(1) << 40), QVariant(qQNaN())})
-        fixture.player->notify(kTimeEvent, bad);
+    // The component's event with no time of the title kept: the disc has
+    // gone to its menus since.
+    fixture.reportDomain(DvdDomain::Menu);
+    fixture.player->notify(static_cast<qint32>(DvdEventCode::CurrentHmsfTime), TimeCode::pack(0, 1, 4, 0));
     EXPECT_EQ(fixture.status(), shown);
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
 }
 
-TEST(StatusLine, ShortTimeTextIsShownWhole)
+TEST(StatusLine, TellsTheReportNotTheEventsParameter)
 {
     StatusFixture fixture;
-    fixture.player->chapter = 1;
-    fixture.player->timeText = QStringLiteral("0:1");
-    fixture.player->notify(kTimeEvent, QVariant(qint32(0)));
-    EXPECT_EQ(fixture.status(), QStringLiteral(" [ Chapter.1 - 0:1 ]"));
-}
-
-TEST(StatusLine, ConvertsTheParameterToA32BitInteger)
-{
-    struct Row {
-        QVariant value;
-        std::optional<qint32> expected;
-    };
-    const Row rows[] = {
-        {QVariant(qint32(-7)), -7},
-        {QVariant(quint32(0x7FFFFFFF)), 0x7FFFFFFF},
-        {QVariant(quint32(0x80000000u)), std::nullopt},
-        {QVariant(2.5), 2}, // halves to the even neighbour
-        {QVariant(3.5), 4},
-        {QVariant(QStringLiteral(" 42 ")), 42},
-        {QVariant(QStringLiteral("")), std::nullopt},
-        {QVariant(qlonglong(-2147483648LL)), std::numeric_limits<qint32>::min()},
-        {QVariant(qlonglong(2147483648LL)), std::nullopt},
-    };
-    for (const Row &row : rows)
-        EXPECT_EQ(StatusLine::toInt32(row.value), row.expected) << row.value.toString().toStdString();
+    fixture.reportDomain(DvdDomain::Title, 2);
+    fixture.host.reportTime(TimeCode::pack(10, 59, 58, 29), 1, 1);
+    fixture.player->notify(static_cast<qint32>(DvdEventCode::CurrentHmsfTime), QVariant(QStringLiteral("abc")));
+    EXPECT_EQ(fixture.status(), QStringLiteral(" [ Chapter.2 - 10:59:58 ]"));
 }
 
 } // namespace

@@ -124,6 +124,12 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"mute missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50); })},
         {"request number missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50) << false; })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
+        {"angle 0", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::ChooseStreams) << false << false << true << qint32(0); })},
+        {"subtitles below off", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::ChooseStreams) << false << true << qint32(-2) << false; })},
+        {"audio stream beyond a disc's", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::ChooseStreams) << true << qint32(8) << false << false; })},
+        {"open without streams", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Open) << QString(); })},
+        {"resumed in the menus", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayFrom) << qint32(0) << qint64(0); })},
+        {"resumed before the start", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::PlayFrom) << qint32(1) << qint64(-1); })},
         {"absurd argument count",
          rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Hello) << EngineProtocol::kVersion << quint32(1u << 30); })},
     };
@@ -190,12 +196,14 @@ DiscInfo discOfTwoSets()
     disc.titleSets = {{true, 30, {QStringLiteral("en"), QStringLiteral("ja")}}, {false, 25, {}}};
     disc.titleSets[0].subtitleLanguages = {QStringLiteral("de"), QStringLiteral("ja")};
     disc.titleSets[0].subtitlesForced = {false, true};
+    disc.titleSets[0].audioFormats = {{DiscInfo::AudioFormat::Coding::Ac3, 6}, {DiscInfo::AudioFormat::Coding::Lpcm, 2}};
     disc.titleSets[0].menusWide = true;
     disc.titleSets[1].titlesWide = true;
     disc.hasTitleMenu = true;
     disc.titleMenuWide = true;
     disc.scrambled = true;
     disc.volumeName = QStringLiteral("LUMBREL_DEMO");
+    disc.discId = QStringLiteral("0123456789abcdef0123456789abcdef");
     return disc;
 }
 
@@ -211,6 +219,9 @@ EngineState everyStateFact()
     state.wide = true;
     state.videoOutput = QStringLiteral("xcb_x11");
     state.audioLanguage = QStringLiteral("ja");
+    state.audioStream = 7;
+    state.subtitleStream = 31;
+    state.angle = 9;
     state.picture = true;
     state.volume = 35;
     state.muted = true;
@@ -224,7 +235,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
     const Command commands[] = {
         {.kind = Command::Kind::Hello, .engineArguments = {QStringLiteral("--aout=adummy"), QStringLiteral("--verbose=0")}},
         {.kind = Command::Kind::SetVideoWindow, .window = 0x2a00007},
-        {.kind = Command::Kind::Open, .path = QStringLiteral("/media/映画 #1")},
+        {.kind = Command::Kind::Open, .path = QStringLiteral("/media/映画 #1"), .streams = {.audio = 2, .subtitle = 0, .angle = 3}},
         {.kind = Command::Kind::Resume},
         {.kind = Command::Kind::Pause},
         {.kind = Command::Kind::Stop},
@@ -236,6 +247,8 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Command::Kind::Navigate, .direction = MenuNavigation::Left},
         {.kind = Command::Kind::SetVolume, .volume = 35, .muted = true, .soundRequest = 70000},
         {.kind = Command::Kind::Ping},
+        {.kind = Command::Kind::ChooseStreams, .streams = {.audio = 7, .subtitle = StreamChoice::kSubtitlesOff, .angle = 9}},
+        {.kind = Command::Kind::PlayFrom, .title = 3, .timeMs = 754321},
     };
     ASSERT_EQ(std::size(commands), static_cast<size_t>(Command::kLastKind) + 1);
     for (const Command &command : commands) {
@@ -255,6 +268,8 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Event::Kind::Pong},
         {.kind = Event::Kind::Disc, .disc = discOfTwoSets()},
         {.kind = Event::Kind::Disc},
+        {.kind = Event::Kind::DiscChoseStreams, .streams = {.audio = std::nullopt, .subtitle = 4, .angle = 2}},
+        {.kind = Event::Kind::Skipped, .skippedMs = 2480},
     };
     for (const Event &event : events) {
         const auto decoded = EngineProtocol::decodeEvent(unframed(EngineProtocol::encode(event)));

@@ -4,9 +4,12 @@
 #include "session/CommandText.h"
 #include "session/DiscSession.h"
 #include "session/DvdError.h"
+#include "session/DriveEjector.h"
 #include "session/DvdMenuId.h"
+#include "session/StateStore.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -464,4 +467,563 @@ TEST(DiscSession, AnotherDiscIsOpenedAtOnceWhileOneIsOpenAndAtTheNextPlayOtherwi
     EXPECT_EQ(fixture.session.state().phase, Phase::Opening);
 }
 
+DiscDrive emptyDrive(const char *device)
+{
+    DiscDrive drive;
+    drive.device = QString::fromLatin1(device);
+    return drive;
+}
+
+DiscDrive driveWithVideo(const char *device, const char *name)
+{
+    return {.device = QString::fromLatin1(device), .holdsDisc = true, .holdsVideo = true,
+            .discName = QString::fromLatin1(name)};
+}
+
+// A locator that must not ask a drive: the watch of the drives knows them.
+DiscLocator locatorThatAsksNoDrive(const QTemporaryDir &dir)
+{
+    DiscLocator::Sources sources;
+    sources.cdromInfoPath = dir.filePath(QStringLiteral("none"));
+    sources.mountsPath = dir.filePath(QStringLiteral("none"));
+    sources.driveHoldsDisc = [](const QString &device) {
+        ADD_FAILURE() << "asked the drive " << device.toStdString();
+        return false;
+    };
+    return DiscLocator(sources);
+}
+
+TEST(DiscSession, TakesAVideoDiscInsertedStoppedOnlyWhereItHasNoDiscOfItsOwn)
+{
+    struct Row {
+        const char *what;
+        const char *named;    // the disc the program was started with
+        bool playing;         // the session plays when the disc comes
+        DiscDrive inserted;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"started without a disc", "", false, driveWithVideo("/dev/sr0", "FILM"), true},
+        {"started with its empty drive", "/dev/sr0", false, driveWithVideo("/dev/sr0", "FILM"), true},
+        {"started with another drive", "/dev/sr1", false, driveWithVideo("/dev/sr0", "FILM"), false},
+        {"started with an image", "/media/film.iso", false, driveWithVideo("/dev/sr0", "FILM"), false},
+        {"playing what the engine found", "", true, driveWithVideo("/dev/sr0", "FILM"), false},
+        {"a disc that is no video DVD", "", false, {.device = "/dev/sr0", .holdsDisc = true, .discName = "CD"}, false},
+    };
+    for (const Row &row : rows) {
+        FakeEngineHost host;
+        DiscSession session(host, QString::fromLatin1(row.named));
+        session.setDrives({emptyDrive("/dev/sr0"), emptyDrive("/dev/sr1")});
+        if (row.playing) {
+            session.play();
+            host.report(stateOf(Phase::Playing, 1, 0));
+        }
+        host.commands.clear();
+        QSignalSpy changes(&session, &DiscSession::stateChanged);
+        QSignalSpy noticed(&session, &DiscSession::noticed);
+        DiscDrives drives = {emptyDrive("/dev/sr0"), emptyDrive("/dev/sr1")};
+        drives[row.inserted.device == QLatin1String("/dev/sr0") ? 0 : 1] = row.inserted;
+        session.setDrives(drives);
+
+        // Nothing starts by itself, taken or not.
+        EXPECT_TRUE(host.commands.isEmpty()) << row.what;
+        EXPECT_EQ(session.waitingDiscName(), row.taken ? row.inserted.discName : QString()) << row.what;
+        EXPECT_EQ(changes.size(), row.taken ? 1 : 0) << row.what;
+        EXPECT_EQ(noticed.size(), row.taken ? 1 : 0) << row.what;
+        if (row.taken) {
+            EXPECT_EQ(noticed.value(0).value(0).toString(), QStringLiteral("ディスクが入りました（FILM）")) << row.what;
+        }
+        if (row.playing)
+            continue;
+        session.play();
+        ASSERT_EQ(host.kinds(), QList<Kind>{Kind::Open}) << row.what;
+        EXPECT_EQ(host.commands[0].path, row.taken ? row.inserted.device : QString::fromLatin1(row.named)) << row.what;
+        EXPECT_TRUE(session.waitingDiscName().isEmpty()) << row.what;
+    }
+}
+
+TEST(DiscSession, TheDiscsInTheDrivesWhenTheWatchStartsAreNotTakenAsInserted)
+{
+    FakeEngineHost host;
+    DiscSession session(host, QString());
+    QSignalSpy changes(&session, &DiscSession::stateChanged);
+    session.setDrives({driveWithVideo("/dev/sr0", "FILM")});
+    EXPECT_TRUE(session.waitingDiscName().isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_TRUE(host.commands.isEmpty());
+}
+
+TEST(DiscSession, ADiscGoneFromItsDriveStopsItAndForgetsItsFactsThenTheNextInsertedIsTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    FakeEngineHost host;
+    DiscSession session(host, QStringLiteral("/dev/sr0"), locatorThatAsksNoDrive(dir));
+    session.setDrives({driveWithVideo("/dev/sr0", "FIRST"), emptyDrive("/dev/sr1")});
+    EXPECT_FALSE(session.knowsNoDisc());
+    session.play();
+    const EngineState playing = stateOf(Phase::Playing, 1, 0);
+    host.report(playing);
+    host.commands.clear();
+
+    session.setDrives({emptyDrive("/dev/sr0"), emptyDrive("/dev/sr1")});
+    EXPECT_EQ(host.kinds(), QList<Kind>{Kind::Stop});
+    // The engine's word on the disc that has gone is not taken for its facts.
+    EngineState stopped = playing;
+    stopped.phase = Phase::Stopped;
+    host.report(stopped);
+    EXPECT_EQ(session.state().phase, Phase::Stopped);
+    EXPECT_EQ(session.state().disc, nullptr);
+    EXPECT_TRUE(session.knowsNoDisc());
+
+    host.commands.clear();
+    session.setDrives({emptyDrive("/dev/sr0"), driveWithVideo("/dev/sr1", "SECOND")});
+    EXPECT_TRUE(host.commands.isEmpty());
+    EXPECT_EQ(session.waitingDiscName(), QStringLiteral("SECOND"));
+    EXPECT_FALSE(session.knowsNoDisc());
+    host.report(stopped);
+    EXPECT_EQ(session.state().disc, nullptr);
+    session.play();
+    ASSERT_EQ(host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(host.commands[0].path, QStringLiteral("/dev/sr1"));
+    // The new disc's facts, once the engine has opened it, are its own.
+    host.report(stateOf(Phase::Playing, 0));
+    EXPECT_NE(session.state().disc, nullptr);
+}
+
+// Ejects as a test tells it to: it keeps what it was asked until answered.
+struct FakeEjector final : DriveEjector {
+    QStringList asked;
+    QList<Outcome> waiting;
+
+    void eject(const QString &device, Outcome done) override
+    {
+        asked.append(device);
+        waiting.append(std::move(done));
+    }
+};
+
+TEST(DiscSession, EjectStopsWhatPlaysFromTheDriveFirstAndTellsWhatTheDriveSays)
+{
+    FakeEngineHost host;
+    FakeEjector ejector;
+    DiscSession session(host, QStringLiteral("/dev/sr0"));
+    session.setEjector(&ejector);
+    session.setDrives({driveWithVideo("/dev/sr0", "FILM")});
+    session.play();
+    host.report(stateOf(Phase::Playing, 1, 0));
+    host.commands.clear();
+
+    session.eject();
+    EXPECT_EQ(host.kinds(), QList<Kind>{Kind::Stop});
+    // The drive's door stays locked until the engine has let go of the disc.
+    EXPECT_TRUE(ejector.asked.isEmpty());
+    session.eject();
+    host.report(stateOf(Phase::Playing, 1, 0));
+    EXPECT_TRUE(ejector.asked.isEmpty());
+    host.report(stateOf(Phase::Stopped));
+    ASSERT_EQ(ejector.asked, QStringList{QStringLiteral("/dev/sr0")});
+
+    QSignalSpy noticed(&session, &DiscSession::noticed);
+    QSignalSpy failures(&session, &DiscSession::failed);
+    ejector.waiting.takeFirst()(std::nullopt);
+    EXPECT_EQ(noticed.size(), 1);
+    EXPECT_EQ(noticed.value(0).value(0).toString(), CommandText::discEjected());
+
+    // Stopped: at once. A refusal is told as a late failure is.
+    session.eject();
+    ASSERT_EQ(ejector.asked.size(), 2);
+    ejector.waiting.takeFirst()(CommandText::discInUse());
+    ASSERT_TRUE(failures.wait(5000));
+    EXPECT_EQ(failures.value(0).value(0).toString(), CommandText::discInUse());
+}
+
+TEST(DiscSession, ADiscNamedByItsMountPointOrALinkOfItsDeviceIsTheDrivesDisc)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto sr0 = [](bool video, const char *name, QStringList paths) {
+        return DiscDrive{.device = "/dev/sr0", .holdsDisc = video, .holdsVideo = video, .discName = name, .paths = paths};
+    };
+    {
+        SCOPED_TRACE("named by where the desktop mounted it");
+        FakeEngineHost host;
+        FakeEjector ejector;
+        DiscSession session(host, QStringLiteral("/media/user/FILM"), locatorThatAsksNoDrive(dir));
+        session.setEjector(&ejector);
+        session.setDrives({sr0(true, "FILM", {"/dev/cdrom", "/media/user/FILM"})});
+        session.play();
+        host.report(stateOf(Phase::Playing, 1, 0));
+        host.commands.clear();
+        session.eject();
+        EXPECT_EQ(host.kinds(), QList<Kind>{Kind::Stop});
+        host.report(stateOf(Phase::Stopped));
+        EXPECT_EQ(ejector.asked, QStringList{QStringLiteral("/dev/sr0")});
+        // Unmounted first, then out.
+        session.setDrives({sr0(true, "FILM", {"/dev/cdrom"})});
+        session.setDrives({sr0(false, "", {"/dev/cdrom"})});
+        EXPECT_TRUE(session.knowsNoDisc());
+        session.setDrives({sr0(true, "SECOND", {"/dev/cdrom"})});
+        EXPECT_EQ(session.waitingDiscName(), QStringLiteral("SECOND"));
+    }
+    {
+        SCOPED_TRACE("named by a link of its device, empty at the start");
+        FakeEngineHost host;
+        DiscSession session(host, QStringLiteral("/dev/cdrom"), locatorThatAsksNoDrive(dir));
+        session.setDrives({sr0(false, "", {"/dev/cdrom"})});
+        EXPECT_TRUE(session.knowsNoDisc());
+        session.setDrives({sr0(true, "FILM", {"/dev/cdrom"})});
+        EXPECT_EQ(session.waitingDiscName(), QStringLiteral("FILM"));
+        session.play();
+        ASSERT_EQ(host.kinds(), QList<Kind>{Kind::Open});
+        EXPECT_EQ(host.commands[0].path, QStringLiteral("/dev/sr0"));
+    }
+}
+
+TEST(DiscSession, EjectLeavesADiscOfAFilePlayingAndIsRefusedWithoutAnyDrive)
+{
+    FakeEngineHost host;
+    FakeEjector ejector;
+    DiscSession session(host, QStringLiteral("/media/film.iso"));
+    session.setEjector(&ejector);
+    session.play();
+    host.report(stateOf(Phase::Playing, 1, 0));
+    host.commands.clear();
+    session.eject();
+    EXPECT_TRUE(host.commands.isEmpty());
+    // The ejector finds the drive: the session knows none.
+    EXPECT_EQ(ejector.asked, QStringList{QString()});
+
+    session.setDrives({});
+    try {
+        session.eject();
+        ADD_FAILURE() << "eject without a drive was taken";
+    } catch (const DvdError &error) {
+        EXPECT_EQ(error.description(), CommandText::noDrive());
+    }
+    DiscSession alone(host, QString());
+    EXPECT_EQ(alone.refusal(Command::Eject), CommandText::noDrive());
+    EXPECT_EQ(ejector.asked.size(), 1);
+}
+
+// Title 1 plays three audio streams in three codings and two subtitle
+// streams, one of forced captions; title 2, in a set of its own, has two
+// angles and one audio stream of unknown language and coding.
+std::shared_ptr<const DiscInfo> discOfStreams()
+{
+    using Coding = DiscInfo::AudioFormat::Coding;
+    DiscInfo disc;
+    disc.titles = {{.chapters = 2, .titleSet = 1}, {.chapters = 1, .titleSet = 2, .angles = 2}};
+    disc.titleSets = {{.audioLanguages = {"en", "ja", "fr"},
+                       .audioFormats = {{Coding::Ac3, 6}, {Coding::Mpeg, 2}, {Coding::Lpcm, 1}},
+                       .subtitleLanguages = {"en", "xx"},
+                       .subtitlesForced = {false, true}},
+                      {.audioLanguages = {""}}};
+    return std::make_shared<const DiscInfo>(disc);
+}
+
+EngineState playingStreams(int title, int audio, int subtitle = -1, int angle = 0)
+{
+    EngineState state = stateOf(Phase::Playing, title, 0, discOfStreams());
+    state.audioStream = audio;
+    state.subtitleStream = subtitle;
+    state.angle = angle;
+    return state;
+}
+
+TEST(DiscSession, EachStreamKeyStepsFromWhatPlaysAndNamesWhatItChose)
+{
+    using Stream = DiscSession::Stream;
+    struct Press {
+        Stream stream;
+        QString words;
+    };
+    struct Row {
+        const char *what;
+        EngineState state;
+        QList<Press> presses;
+        StreamChoice chosen;
+    };
+    const Row rows[] = {
+        {"audio from the disc's second, wrapping",
+         playingStreams(1, 1),
+         {{Stream::Audio, "音声 3/3 フランス語 LPCM モノラル"}, {Stream::Audio, "音声 1/3 英語 AC-3 5.1"},
+          {Stream::Audio, "音声 2/3 日本語 MPEG ステレオ"}},
+         {.audio = 1}},
+        {"audio of none known starts at the first", playingStreams(1, -1), {{Stream::Audio, "音声 1/3 英語 AC-3 5.1"}},
+         {.audio = 0}},
+        {"subtitles from off through each and off again",
+         playingStreams(1, 0),
+         {{Stream::Subtitles, "字幕 1/2 英語"}, {Stream::Subtitles, "字幕 2/2 xx （強制字幕）"},
+          {Stream::Subtitles, "字幕 オフ"}, {Stream::Subtitles, "字幕 1/2 英語"}},
+         {.subtitle = 0}},
+        {"subtitles from the disc's second", playingStreams(1, 0, 1), {{Stream::Subtitles, "字幕 オフ"}},
+         {.subtitle = StreamChoice::kSubtitlesOff}},
+        {"angles wrap", playingStreams(2, 0, -1, 1),
+         {{Stream::Angle, "アングル 2/2"}, {Stream::Angle, "アングル 1/2"}}, {.angle = 1}},
+        {"an unknown language and coding leave only the number", playingStreams(2, 0),
+         {{Stream::Audio, "音声 1/1"}}, {.audio = 0}},
+        {"no angle block", playingStreams(1, 0), {{Stream::Angle, "アングルはありません"}}, {}},
+        {"no subtitles", playingStreams(2, 0), {{Stream::Subtitles, "字幕はありません"}}, {}},
+        {"in a menu", stateOf(Phase::Playing, 0, -1, discOfStreams()),
+         {{Stream::Audio, CommandText::notInTitle()}}, {}},
+        {"stopped", stateOf(Phase::Stopped, -1, -1, discOfStreams()),
+         {{Stream::Subtitles, CommandText::notPlaying()}}, {}},
+    };
+    for (const Row &row : rows) {
+        SessionFixture fixture;
+        fixture.at(row.state);
+        QSignalSpy words(&fixture.session, &DiscSession::noticed);
+        for (const Press &press : row.presses)
+            fixture.session.nextStream(press.stream);
+        ASSERT_EQ(words.size(), row.presses.size()) << row.what;
+        for (qsizetype index = 0; index < row.presses.size(); ++index)
+            EXPECT_EQ(words[index].at(0).toString(), row.presses[index].words) << row.what;
+        EXPECT_EQ(fixture.session.streamChoice(), row.chosen) << row.what;
+        // Each choice goes to the engine as it is made; nothing where there was none.
+        const bool chose = row.chosen != StreamChoice{};
+        EXPECT_EQ(fixture.host.commands.size(), chose ? row.presses.size() : 0) << row.what;
+        if (chose) {
+            EXPECT_EQ(fixture.host.commands.last().kind, Kind::ChooseStreams) << row.what;
+            EXPECT_EQ(fixture.host.commands.last().streams, row.chosen) << row.what;
+        }
+    }
+}
+
+TEST(DiscSession, TheStreamsChosenGoWithEachPlayOfTheDiscAndNotWithAnother)
+{
+    SessionFixture fixture;
+    fixture.at(playingStreams(1, 1));
+    fixture.session.nextStream(DiscSession::Stream::Audio);
+    fixture.session.nextStream(DiscSession::Stream::Subtitles);
+    const StreamChoice chosen{.audio = 2, .subtitle = 0, .angle = std::nullopt};
+    fixture.session.stop();
+    fixture.host.report(stateOf(Phase::Stopped, -1, -1, discOfStreams()));
+    fixture.host.commands.clear();
+    fixture.session.play();
+    ASSERT_EQ(fixture.host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(fixture.host.commands[0].streams, chosen);
+
+    // Another disc, opened while this one plays, starts with its own.
+    fixture.host.report(playingStreams(1, 2, 0));
+    fixture.host.commands.clear();
+    fixture.session.openDisc(QStringLiteral("/media/other"));
+    ASSERT_EQ(fixture.host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(fixture.host.commands[0].streams, StreamChoice{});
+}
+
+// The disc of the places' tests: one title of an hour, known by its id.
+std::shared_ptr<const DiscInfo> discWithId(const QString &id = QStringLiteral("0123456789abcdef0123456789abcdef"))
+{
+    DiscInfo disc;
+    disc.titles = {{.chapters = 4, .titleSet = 1, .lengthMs = 3600000}};
+    disc.titleSets = {{.hasRootMenu = true}};
+    disc.discId = id;
+    return std::make_shared<const DiscInfo>(disc);
+}
+
+struct PlacesFixture : SessionFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<StateStore> store = std::make_unique<StateStore>(dir.path());
+    std::shared_ptr<const DiscInfo> disc = discWithId();
+
+    PlacesFixture() { session.setStateStore(store.get()); }
+
+    [[nodiscard]] std::optional<DiscPlace> kept() const { return StateStore(dir.path()).place(disc->discId); }
+    void keep(int title, qint64 ms)
+    {
+        store->keepPlace({.discId = disc->discId, .title = title, .timeMs = ms, .lastPlayed = QDateTime::currentDateTimeUtc()});
+    }
+    // Play: the disc opens, its facts come, it plays in a title.
+    void playInTitle(qint64 ms)
+    {
+        session.play();
+        host.report(stateOf(Phase::Opening, -1, -1, disc));
+        host.report(stateOf(Phase::Playing, 1, 0, disc));
+        host.reportTime(0, 1, 0, ms);
+    }
+    [[nodiscard]] QList<EngineHost::Command> playFroms() const
+    {
+        QList<EngineHost::Command> found;
+        for (const EngineHost::Command &command : host.commands)
+            if (command.kind == Kind::PlayFrom)
+                found.append(command);
+        return found;
+    }
+};
+
+TEST(DiscSession, PlayOnADiscLeftSomewhereGoesStraightThereAndSaysSo)
+{
+    PlacesFixture fixture;
+    fixture.keep(1, 754000);
+    QSignalSpy noticed(&fixture.session, &DiscSession::noticed);
+    fixture.session.play();
+    fixture.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    ASSERT_EQ(fixture.playFroms().size(), 1);
+    EXPECT_EQ(fixture.playFroms()[0].title, 1);
+    EXPECT_EQ(fixture.playFroms()[0].timeMs, 754000);
+    // Once: the facts come with every state of the disc.
+    fixture.host.report(stateOf(Phase::Playing, 0, -1, fixture.disc));
+    EXPECT_EQ(fixture.playFroms().size(), 1);
+    // Said as the place's picture shows, once.
+    fixture.host.report(stateOf(Phase::Playing, 1, 0, fixture.disc));
+    fixture.host.reportTime(0, 1, 0, 0, true);
+    EXPECT_TRUE(noticed.isEmpty());
+    for (const qint64 ms : {753600, 754000})
+        fixture.host.reportTime(0, 1, 0, ms, true);
+    ASSERT_EQ(noticed.size(), 1);
+    EXPECT_EQ(noticed[0][0].toString(), QStringLiteral("前回の続きから再生します（00:12:34）"));
+
+    // Another disc, or a place its disc does not have, plays from its start.
+    for (const auto &[what, disc] : {std::pair{"another disc", discWithId(QStringLiteral("ffff"))},
+                                     std::pair{"a title too many", fixture.disc}}) {
+        SCOPED_TRACE(what);
+        fixture.keep(2, 1000);
+        PlacesFixture other;
+        other.store = std::make_unique<StateStore>(fixture.dir.path());
+        other.session.setStateStore(other.store.get());
+        other.session.play();
+        other.host.report(stateOf(Phase::Opening, -1, -1, disc));
+        EXPECT_TRUE(other.playFroms().isEmpty());
+    }
+}
+
+TEST(DiscSession, ThePlaceIsKeptAtStopAndAtTheEndButNotBeforeTheDiscIsThere)
+{
+    PlacesFixture fixture;
+    fixture.playInTitle(12000);
+    fixture.session.keepPlace();
+    ASSERT_TRUE(fixture.kept());
+    EXPECT_EQ(fixture.kept()->title, 1);
+    EXPECT_NEAR(fixture.kept()->timeMs, 12000, 500);
+    fixture.host.reportTime(0, 1, 2, 23000);
+    fixture.session.stop();
+    EXPECT_NEAR(fixture.kept()->timeMs, 23000, 500);
+    fixture.host.report(stateOf(Phase::Stopped, -1, -1, fixture.disc));
+
+    // Played again, it is sent to 23 s; the title's first moments before it
+    // gets there are not its place.
+    fixture.session.play();
+    fixture.host.report(stateOf(Phase::Opening, -1, -1, discWithId()));
+    ASSERT_EQ(fixture.playFroms().size(), 1);
+    fixture.host.report(stateOf(Phase::Playing, 1, 0, fixture.disc));
+    fixture.host.reportTime(0, 1, 0, 0, true);
+    fixture.session.keepPlace();
+    EXPECT_NEAR(fixture.kept()->timeMs, 23000, 500);
+    fixture.host.reportTime(0, 1, 2, 22600, true);
+    fixture.host.reportTime(0, 1, 2, 27000);
+    fixture.session.keepPlace();
+    EXPECT_NEAR(fixture.kept()->timeMs, 27000, 500);
+}
+
+TEST(DiscSession, ThePlaceKeepsTheStreamsChosenAndPlayTakesThemBack)
+{
+    const StreamChoice chosen{.audio = 1, .subtitle = StreamChoice::kSubtitlesOff, .angle = 2};
+    PlacesFixture fixture;
+    fixture.playInTitle(20000);
+    fixture.session.setStreamChoice(chosen);
+    fixture.session.stop();
+    ASSERT_TRUE(fixture.kept());
+    EXPECT_EQ(fixture.kept()->streams, chosen);
+
+    // The next run: the streams go to the engine before the place is asked.
+    PlacesFixture next;
+    next.store = std::make_unique<StateStore>(fixture.dir.path());
+    next.session.setStateStore(next.store.get());
+    next.session.play();
+    next.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    ASSERT_EQ(next.host.kinds(), (QList<Kind>{Kind::Open, Kind::ChooseStreams, Kind::PlayFrom}));
+    EXPECT_EQ(next.host.commands[1].streams, chosen);
+    EXPECT_EQ(next.session.streamChoice(), chosen);
+}
+
+TEST(DiscSession, StopWhileStoppedOrATitlePlayedToItsEndForgetsThePlace)
+{
+    struct Row {
+        const char *what;
+        std::function<void(PlacesFixture &)> act;
+        bool forgotten;
+    };
+    const Row rows[] = {
+        {"stop, then stop again",
+         [](PlacesFixture &f) {
+             f.session.stop();
+             f.host.report(stateOf(Phase::Stopped, -1, -1, f.disc));
+             f.session.stop();
+         },
+         true},
+        {"the title played to its end, into the menu",
+         [](PlacesFixture &f) {
+             f.host.reportTime(0, 1, 3, 3599200);
+             f.host.report(stateOf(Phase::Playing, 0, -1, f.disc));
+         },
+         true},
+        {"the title left before its end",
+         [](PlacesFixture &f) {
+             f.host.reportTime(0, 1, 3, 3590000);
+             f.host.report(stateOf(Phase::Playing, 0, -1, f.disc));
+         },
+         false},
+        {"stop once", [](PlacesFixture &f) { f.session.stop(); }, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        PlacesFixture fixture;
+        fixture.playInTitle(20000);
+        fixture.session.keepPlace();
+        ASSERT_TRUE(fixture.kept());
+        row.act(fixture);
+        EXPECT_EQ(!fixture.kept(), row.forgotten);
+    }
+
+    // Stop before any disc has opened in this run: the next disc played starts afresh.
+    PlacesFixture fixture;
+    fixture.keep(1, 20000);
+    fixture.session.stop();
+    fixture.session.play();
+    fixture.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    EXPECT_TRUE(fixture.playFroms().isEmpty());
+    EXPECT_FALSE(fixture.kept());
+}
+
+TEST(DiscSession, ADiscTakenOutOfItsDriveKeepsItsPlaceWhetherItPlayedOrWasStopped)
+{
+    for (const bool stoppedFirst : {false, true}) {
+        SCOPED_TRACE(stoppedFirst ? "stopped first" : "playing");
+        PlacesFixture fixture;
+        fixture.session.setDrives({driveWithVideo("/media/disc", "FILM")});
+        fixture.playInTitle(60000);
+        if (stoppedFirst) {
+            fixture.session.stop();
+            fixture.host.report(stateOf(Phase::Stopped, -1, -1, fixture.disc));
+        }
+        fixture.session.setDrives({emptyDrive("/media/disc")});
+        const std::optional<DiscPlace> place = fixture.kept();
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->title, 1);
+        EXPECT_GE(place->timeMs, 60000);
+    }
+}
+
 } // namespace
+
+TEST(DiscSession, AStretchPassedOverIsAWordForTheViewerNotAFailure)
+{
+    SessionFixture fixture;
+    QSignalSpy failures(&fixture.session, &DiscSession::failed);
+    QSignalSpy words(&fixture.session, &DiscSession::noticed);
+    fixture.at(stateOf(Phase::Playing, 1, 0));
+    // In whole seconds, and at least one: something was passed over.
+    const struct {
+        qint64 skippedMs;
+        const char *seconds;
+    } rows[] = {{2480, "2"}, {300, "1"}, {61500, "62"}};
+    for (const auto &row : rows)
+        emit fixture.host.skipped(row.skippedMs);
+    ASSERT_EQ(words.count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(words[i][0].toString(), QStringLiteral("読み取れない部分を飛ばしました（%1 秒）").arg(QLatin1String(rows[i].seconds)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.count(), 0);
+    EXPECT_EQ(fixture.session.state().phase, Phase::Playing);
+}

@@ -4,11 +4,62 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
+
+DiscPlace placeOf(int disc, qint64 timeMs = 754321)
+{
+    return {.discId = QStringLiteral("%1").arg(disc, 32, 16, QLatin1Char('0')),
+            .title = 2,
+            .timeMs = timeMs,
+            .lastPlayed = QDateTime(QDate(2026, 12, 1), QTime(20, 0)).addSecs(disc)};
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The lines the store logs meanwhile, its category turned on.
+class StateLogLines
+{
+public:
+    StateLogLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("lumbrel.state.debug=true"));
+        s_lines.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+            if (context.category && QByteArray(context.category) == "lumbrel.state")
+                s_lines.append(text);
+        });
+    }
+    ~StateLogLines()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules({});
+    }
+    [[nodiscard]] const QStringList &lines() const { return s_lines; }
+
+private:
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
 
 TEST(StateStore, KeepsWhatIsSetFromOneRunToTheNext)
 {
@@ -68,6 +119,119 @@ TEST(StateStore, SaysWhenItCannotWrite)
     EXPECT_FALSE(store.setValue(QStringLiteral("disc"), QStringLiteral("/dev/sr0")));
     // Kept for this run all the same.
     EXPECT_EQ(store.value(QStringLiteral("disc")), QStringLiteral("/dev/sr0"));
+}
+
+TEST(StateStore, KeepsWhereEachDiscWasLeftWithTheViewersChoicesAndForgetsItWhenAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    DiscPlace chosen = placeOf(1);
+    chosen.streams = {.audio = 1, .subtitle = StreamChoice::kSubtitlesOff, .angle = 2};
+    const DiscPlace plain = placeOf(2, 0);
+    {
+        StateStore store(dir.path());
+        EXPECT_TRUE(store.keepPlace(chosen));
+        EXPECT_TRUE(store.keepPlace(plain));
+        EXPECT_TRUE(store.keepPlace(placeOf(3)));
+        EXPECT_TRUE(store.forgetPlace(placeOf(3).discId));
+    }
+    const StateStore next(dir.path());
+    EXPECT_EQ(next.place(chosen.discId), chosen);
+    EXPECT_EQ(next.place(plain.discId), plain);
+    EXPECT_EQ(next.place(plain.discId)->streams, StreamChoice{});
+    EXPECT_FALSE(next.place(placeOf(3).discId));
+    EXPECT_EQ(next.placeCount(), 2);
+}
+
+TEST(StateStore, KeepsTheHundredDiscsPlayedLast)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        StateStore store(dir.path());
+        for (int disc = 1; disc <= StateStore::kMostDiscs; ++disc)
+            ASSERT_TRUE(store.keepPlace(placeOf(disc)));
+        // The first disc played again is the last played now: the second goes.
+        ASSERT_TRUE(store.keepPlace(placeOf(1, 5000)));
+        ASSERT_TRUE(store.keepPlace(placeOf(StateStore::kMostDiscs + 1)));
+    }
+    const StateStore next(dir.path());
+    EXPECT_EQ(next.placeCount(), StateStore::kMostDiscs);
+    EXPECT_FALSE(next.place(placeOf(2).discId));
+    EXPECT_EQ(next.place(placeOf(1).discId)->timeMs, 5000);
+    for (const int kept : {3, StateStore::kMostDiscs, StateStore::kMostDiscs + 1})
+        EXPECT_TRUE(next.place(placeOf(kept).discId)) << kept;
+}
+
+TEST(StateStore, AFileDamagedOfAnotherVersionOrUnreadableIsSetAsideWithOneLineInTheLog)
+{
+    struct Row {
+        const char *what;
+        QByteArray bytes; // empty: a folder where the file would be
+    };
+    const Row rows[] = {
+        {"damaged", "{\"version\": 1, \"discs\": [{\"id\": "},
+        {"of another version", "{\"version\": 2, \"discs\": [{\"id\": \"0a\", \"title\": 1, \"timeMs\": 5}]}"},
+        {"of no version", "{\"disc\": \"/dev/sr0\"}"},
+        {"unreadable", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("state.json"));
+        if (row.bytes.isEmpty())
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("state.json")));
+        else
+            writeFile(path, row.bytes);
+        StateLogLines log;
+        StateStore store(dir.path());
+        EXPECT_EQ(store.placeCount(), 0);
+        EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        // Kept as it was, out of the way.
+        if (!row.bytes.isEmpty())
+            EXPECT_EQ(contentsOf(store.setAsidePath()), row.bytes);
+        else
+            EXPECT_TRUE(QFileInfo(store.setAsidePath()).isDir());
+        // And a new file in its place.
+        EXPECT_TRUE(store.keepPlace(placeOf(7)));
+        EXPECT_EQ(StateStore(dir.path()).place(placeOf(7).discId), placeOf(7));
+        EXPECT_EQ(log.lines().size(), 1);
+    }
+}
+
+TEST(StateStore, AWriteThatFailsLeavesTheLastGoodFileAndIsToldOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StateStore store(dir.path());
+    ASSERT_TRUE(store.keepPlace(placeOf(1)));
+    const QByteArray good = contentsOf(store.filePath());
+    ASSERT_FALSE(good.isEmpty());
+
+    // A disk that fills up in the middle of the write: no file may grow
+    // beyond a few bytes (EFBIG, as ENOSPC would come).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    StateLogLines log;
+    const bool first = store.keepPlace(placeOf(2));
+    const bool second = store.keepPlace(placeOf(3));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(contentsOf(store.filePath()), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("state.json")});
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    // Kept for this run all the same, and written once the disk has room.
+    EXPECT_EQ(store.place(placeOf(3).discId), placeOf(3));
+    EXPECT_TRUE(store.keepPlace(placeOf(4)));
+    EXPECT_EQ(StateStore(dir.path()).placeCount(), 4);
 }
 
 } // namespace

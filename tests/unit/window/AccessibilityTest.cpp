@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,9 +118,10 @@ TEST(Accessibility, TheStatusLineTellsWhatChangesNotEverySecond)
     EXPECT_EQ(notification->parent(), status);
     EXPECT_EQ(status->indexOfChild(notification), 0);
     QStringList notified;
-    const auto notify = [&](DvdEventCode code, qint32 value) {
+    // What the engine reports, as the component tells it.
+    const auto report = [&](const std::function<void()> &reported) {
         const int before = announcer->told();
-        fixture.player->notify(static_cast<qint32>(code), value);
+        reported();
         if (announcer->told() > before) {
             namesTold.append(status->text(QAccessible::Name));
             notified.append(notification->text(QAccessible::Name));
@@ -130,27 +133,46 @@ TEST(Accessibility, TheStatusLineTellsWhatChangesNotEverySecond)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(0, text->characterCount()), line->text());
 
-    notify(DvdEventCode::DomainChange, static_cast<qint32>(DvdDomain::Menu));
-    notify(DvdEventCode::DomainChange, static_cast<qint32>(DvdDomain::Title));
-    fixture.player->chapter = 1;
-    for (int second = 0; second < 4; ++second) {
-        fixture.player->timeText = QStringLiteral("00:00:0%1:00").arg(second);
-        notify(DvdEventCode::CurrentHmsfTime, second << 16);
-    }
+    report([&] { fixture.reportDomain(DvdDomain::Menu); });
+    report([&] { fixture.reportDomain(DvdDomain::Title); });
+    for (int second = 0; second < 4; ++second)
+        report([&] { fixture.reportTime(1, second << 16); });
     // Read on request, it is the line as it shows, seconds and all.
     EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral(" [ Chapter.1 - 00:00:03 ]"));
-    fixture.player->chapter = 2;
-    fixture.player->timeText = QStringLiteral("00:00:10:00");
-    notify(DvdEventCode::CurrentHmsfTime, 10 << 16);
-    notify(DvdEventCode::CurrentHmsfTime, 11 << 16);
-    notify(DvdEventCode::DomainChange, static_cast<qint32>(DvdDomain::Stopped));
+    report([&] { fixture.reportTime(2, 10 << 16); });
+    report([&] { fixture.reportTime(2, 11 << 16); });
+    report([&] { fixture.reportDomain(DvdDomain::Stopped); });
 
     EXPECT_EQ(namesTold, (QStringList{StatusAnnouncer::menuText(), " [ Chapter.1 - 00:00:00 ]",
                                       " [ Chapter.2 - 00:00:10 ]", StatusAnnouncer::stoppedText()}));
     EXPECT_EQ(notified, namesTold);
-    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral(" [ Chapter.2 - 00:00:10 ]"));
+    // The line itself kept the last second, also after the stop.
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral(" [ Chapter.2 - 00:00:11 ]"));
     EXPECT_EQ(text->text(3, 10), QStringLiteral("Chapter"));
     EXPECT_EQ(status->text(QAccessible::Name), StatusAnnouncer::stoppedText());
+}
+
+// The panel over the picture tells what was just done (the volume, a pause,
+// a stream chosen) by the same notification; the status bar goes on reading
+// as the line.
+TEST(Accessibility, ThePanelsWordsAreToldByTheStatusBarsNotification)
+{
+    WindowFixture fixture;
+    auto *line = fixture.control<QLabel>(QStringLiteral("Label1"));
+    const auto *announcer = line->findChild<StatusAnnouncer *>();
+    ASSERT_NE(announcer, nullptr);
+    QAccessibleInterface *status = QAccessible::queryAccessibleInterface(line);
+    QAccessibleInterface *notification = status->child(0);
+    ASSERT_NE(notification, nullptr);
+    const QString lineName = status->text(QAccessible::Name);
+
+    for (const QString &words : {QStringLiteral("音量 95%"), QStringLiteral("一時停止")}) {
+        const int before = announcer->told();
+        emit fixture.player->PanelTold(words);
+        EXPECT_EQ(announcer->told(), before + 1);
+        EXPECT_EQ(notification->text(QAccessible::Name), words);
+        EXPECT_EQ(status->text(QAccessible::Name), lineName);
+    }
 }
 
 } // namespace

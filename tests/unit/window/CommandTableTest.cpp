@@ -89,10 +89,12 @@ TEST(CommandTable, TheManualPagesListTheKeysOfTheTable)
 TEST(CommandTable, TheHelpTellsEachCommandsKeysOnALine)
 {
     const QStringList lines = ShortcutKeys::helpText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 12);
+    ASSERT_EQ(lines.size(), 16);
     EXPECT_TRUE(lines[0].startsWith(QLatin1String("  Space "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[2].contains(QLatin1String("PgDown, N"))) << lines[2].toStdString();
     EXPECT_TRUE(lines[9].contains(QLatin1String("Ctrl+Up, +  "))) << lines[9].toStdString();
+    EXPECT_TRUE(lines[15].startsWith(QLatin1String("  E "))) << lines[15].toStdString();
+    EXPECT_TRUE(lines[15].contains(QLatin1String("eject the disc"))) << lines[15].toStdString();
 }
 
 } // namespace

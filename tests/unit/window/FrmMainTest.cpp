@@ -84,6 +84,7 @@ TEST(FrmMain, MenuItemsStandInOrderWithTheirStates)
         {"Mnu_File_Play", "再生(&S)"},
         {"Mnu_File_Pause", "一時停止(&K)"},
         {"Mnu_File_Stop", "停止(&E)"},
+        {"Mnu_File_Eject", "イジェクト(&J)"},
         {"sep01", nullptr},
         {"Mnu_File_Next_Chapter", "次のチャプター(&>)"},
         {"Mnu_File_Prev_Chapter", "前のチャプター(&<)"},

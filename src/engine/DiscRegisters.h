@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+// The registers of the disc libVLC plays, read and set through libdvdnav's
+// own handle of it: libVLC 3 offers no angles. The engine's program defines
+// libdvdnav's open and close functions itself (its link exports them, as for
+// ManagerMenuTitle), which hand on to libdvdnav's and keep the handle of the
+// disc open meanwhile. libdvdnav locks its machine for each call, so that the
+// engine's thread may ask while libVLC's reads.
+namespace DiscRegisters {
+
+struct Angles {
+    int current = 1; // from 1
+    int count = 1;   // the title's; 1 outside titles and where it has none
+};
+
+// The stream registers as libdvdnav tells them in a title: the audio stream
+// and the angle. Compared with themselves only: libVLC plays the audio of its
+// own choosing and writes no register, so that a register set since tells
+// that the disc's program (a button of its menu) has chosen. The subtitle
+// register is left out: libVLC's choice of subtitles moves it.
+struct Streams {
+    int audio = -1;
+    int angle = 1;
+
+    friend bool operator==(const Streams &, const Streams &) = default;
+};
+[[nodiscard]] std::optional<Streams> streams();
+
+// The angle register and the title's angles; nothing while no disc is open.
+[[nodiscard]] std::optional<Angles> angles();
+// Sets the angle register (from 1); false where the title has no such
+// angle or no disc is open. The disc shows it from its next angle block on.
+bool setAngle(int angle);
+
+} // namespace DiscRegisters
