@@ -116,10 +116,12 @@ void PhaseMachine::pictureOverdue()
     // Paused by the user before the first picture: that is no failure yet.
     if (m_state.phase == Phase::Paused)
         return m_watchdog->start();
-    // Slow for want of a processor: once more, as long as that lasts.
+    // Slow for want of a processor, or reading past what the disc cannot
+    // deliver: once more, as long as that lasts.
     const qint64 waited = m_processorWaitMs();
-    if (waited - std::exchange(m_waitedAtStart, waited) >= kLoadedWaitMs
-        && m_watching.elapsed() + m_watchdog->interval() <= m_longestWaitMs)
+    const bool loaded = waited - std::exchange(m_waitedAtStart, waited) >= kLoadedWaitMs;
+    const bool skipping = m_readerSkipping && m_readerSkipping();
+    if ((loaded || skipping) && m_watching.elapsed() + m_watchdog->interval() <= m_longestWaitMs)
         return m_watchdog->start();
     emit noPicture();
 }

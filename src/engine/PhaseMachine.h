@@ -72,6 +72,10 @@ public:
     void failing();
     // Before the engine goes.
     void stopWatchdog();
+    // Whether libVLC's reader is getting past a stretch the disc cannot
+    // deliver (ReadRecovery::skipping): a slow drive, not a disc that leads
+    // nowhere, so the picture is waited for on, up to the longest wait.
+    void setReaderSkipping(std::function<bool()> readerSkipping) { m_readerSkipping = std::move(readerSkipping); }
 
     // A phase libVLC reported.
     [[nodiscard]] Step reported(EngineState::Phase phase);
@@ -90,6 +94,7 @@ private:
     QTimer *m_watchdog = nullptr;
     int m_longestWaitMs = PictureWait{}.longestMs;
     std::function<qint64()> m_processorWaitMs;
+    std::function<bool()> m_readerSkipping;
     // Since the watch began, and the processor wait when the timeout last began.
     QElapsedTimer m_watching;
     qint64 m_waitedAtStart = 0;

@@ -57,6 +57,7 @@ VlcEngine::VlcEngine(QStringList arguments, QObject *parent)
     connect(m_time, &PictureTime::reported, this, &VlcEngine::reportTime);
     connect(m_trick, &TrickPlay::reachedStart, this, &VlcEngine::rewindReachedStart);
     connect(m_phases, &PhaseMachine::noPicture, this, [this] { fail(FailureText::nothingShown()); });
+    m_phases->setReaderSkipping(ReadRecovery::skipping);
 }
 
 VlcEngine::~VlcEngine()

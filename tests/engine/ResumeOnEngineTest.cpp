@@ -52,7 +52,7 @@ TEST(Resume, PlayAfterTheWindowWasKilledGoesStraightToWhereItWas)
         // The disc's one-second menu leads into its title; into its second chapter.
         ASSERT_TRUE(QTest::qWaitFor([&] {
             const Reading shown = reader.read(disc.player->videoWindow());
-            return shown.kind == Reading::Kind::Frame && shown.ms() >= 15000;
+            return shown.kind == Reading::Kind::Frame && shown.ms() >= 17300;
         }, 30000));
         killedAtMs = reader.read(disc.player->videoWindow()).ms();
         disc.kill();

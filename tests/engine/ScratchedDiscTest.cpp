@@ -274,6 +274,32 @@ TEST(ScratchedDisc, TheStatusLineStaysWithThePictureAcrossTheSkip)
     }
 }
 
+// Each failing read longer than the window lets a helper keep quiet: the
+// helper's own thread answers all along, and the window goes on meanwhile.
+TEST(ScratchedDisc, ADriveThatTakesSecondsPerBadBlockHoldsNeitherTheWindowNorEndsTheHelper)
+{
+    const TitleBytes title(kTitleVob);
+    ASSERT_TRUE(title.known());
+    const Scratch slow{"one second, each failing read taking longer than the window waits for an answer", 12000, 13000,
+                       EngineProcess::kUnansweredLimitMs + 1000};
+    const PlayedThrough seen = playThrough(title, slow);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(seen.playedOn) << "the disc did not play on past the stretch";
+    EXPECT_TRUE(seen.boxes.isEmpty()) << seen.boxes.value(0).toStdString();
+    EXPECT_EQ(seen.phase, EngineState::Phase::Playing);
+    EXPECT_EQ(seen.words.size(), 1);
+    ASSERT_GE(seen.failedReads.size(), 1);
+    // The window's looks came every 40 ms, however long the reads took.
+    qint64 longestGap = 0;
+    for (qsizetype i = 1; i < seen.samples.size(); ++i)
+        longestGap = std::max(longestGap, seen.samples[i].at - seen.samples[i - 1].at);
+    EXPECT_LT(longestGap, 500);
+    std::fprintf(stderr, "[ figures ] %s: %lld failed reads, the window's longest pause %lld ms, word \"%s\"\n",
+                 slow.what, static_cast<long long>(seen.failedReads.size()), static_cast<long long>(longestGap),
+                 qPrintable(seen.words.value(0)));
+}
+
 TEST(ScratchedDisc, ATitleUnreadableToItsEndStopsWithTheUnreadableSectorText)
 {
     const TitleBytes title(kTitleVob);

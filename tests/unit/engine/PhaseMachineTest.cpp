@@ -170,6 +170,29 @@ TEST(PhaseMachine, WaitsLongerForThePictureWhileTheMachineIsLoaded)
     EXPECT_GE(clock.elapsed(), 2 * kTimeoutMs - 50);
 }
 
+// A slow drive's reader trying past a stretch it cannot read before the first
+// picture: waited for on, up to the longest wait, and no longer once it is past.
+TEST(PhaseMachine, WaitsLongerForThePictureWhileTheReaderGetsPastAStretch)
+{
+    constexpr PhaseMachine::PictureWait kWait{.timeoutMs = 30, .longestMs = 600};
+    StartedDisc disc(Phase::Opening, kWait);
+    bool skipping = true;
+    disc.machine.setReaderSkipping([&] { return skipping; });
+    QSignalSpy noPicture(&disc.machine, &PhaseMachine::noPicture);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(noPicture.wait(kWait.longestMs + 5000));
+    EXPECT_GE(clock.elapsed(), kWait.longestMs - kWait.timeoutMs);
+
+    StartedDisc again(Phase::Opening, kWait);
+    again.machine.setReaderSkipping([&] { return skipping; });
+    QSignalSpy told(&again.machine, &PhaseMachine::noPicture);
+    skipping = false;
+    clock.restart();
+    ASSERT_TRUE(told.wait(4 * kWait.timeoutMs));
+    EXPECT_LT(clock.elapsed(), kWait.longestMs / 2);
+}
+
 // Threads that want a processor and do not get one: four spinning on one.
 TEST(ProcessorWait, CountsWhatThreadsWaitedForAProcessor)
 {
