@@ -41,6 +41,8 @@ public:
     void showTitleMenu() { send({.kind = Kind::ShowTitleMenu}); }
     void playFrom(int title, qint64 timeMs) { send({.kind = Kind::PlayFrom, .title = title, .timeMs = timeMs}); }
     void navigate(MenuNavigation direction) { send({.kind = Kind::Navigate, .direction = direction}); }
+    // A moment of the title playing, in milliseconds from its start.
+    void seek(qint64 timeMs) { send({.kind = Kind::Seek, .timeMs = timeMs}); }
     // request: the change's number, counted up by the caller.
     void setVolume(int volume, bool muted, quint32 request)
     {

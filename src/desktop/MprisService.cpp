@@ -102,6 +102,54 @@ double MprisService::rate() const
     return state.inTitle() && state.rate != 0.0 ? state.rate : 1.0;
 }
 
+void MprisService::setRate(double rate)
+{
+    if (!std::isfinite(rate) || rate < minimumRate() || rate > maximumRate())
+        return;
+    if (rate == 0.0)
+        return run(Id::Pause);
+    // Play on at the normal speed, from a pause or trick play; a stopped disc stays so.
+    if (rate == 1.0)
+        return whenRun(Command::Play, [this] {
+            const EngineState &state = m_session.state();
+            if (state.hasDisc() && (state.phase != Phase::Playing || state.rate != 1.0))
+                m_session.play();
+        });
+    if (rate > 0.0)
+        return whenRun(Command::FastForward, [this, rate] { m_session.playForwards(rate); });
+    whenRun(Command::Rewind, [this, rate] { m_session.playBackwards(-rate); });
+}
+
+bool MprisService::canSeek() const
+{
+    return m_session.state().inTitle();
+}
+
+void MprisService::Seek(qlonglong offset)
+{
+    whenRun(Command::Jump, [this, offset] { m_session.jumpBy(offset / 1000); });
+}
+
+void MprisService::SetPosition(const QDBusObjectPath &track, qlonglong position)
+{
+    const QString current = metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+    const qint64 lengthMs = m_session.state().disc ? m_session.state().disc->titleLengthMs(m_session.state().title) : -1;
+    if (track.path() != current || position < 0 || (lengthMs > 0 && position > lengthMs * 1000))
+        return;
+    whenRun(Command::Jump, [this, position] { m_session.jumpTo(position / 1000); });
+}
+
+void MprisService::whenRun(Command command, std::function<void()> call)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, command, call = std::move(call)] {
+            if (m_session.can(command))
+                call();
+        },
+        Qt::QueuedConnection);
+}
+
 double MprisService::minimumRate() const
 {
     // The interface's rate is a multiplier of the playing time, and allows
@@ -286,6 +334,7 @@ QVariantMap MprisService::announcedProperties() const
         {QStringLiteral("CanGoPrevious"), canGoPrevious()},
         {QStringLiteral("CanPause"), canPause()},
         {QStringLiteral("CanPlay"), canPlay()},
+        {QStringLiteral("CanSeek"), canSeek()},
         {QStringLiteral("Volume"), volume()},
     };
 }

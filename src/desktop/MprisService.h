@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,8 +26,8 @@ class QWidget;
 // The controls run the very commands of the window's buttons, queued so that
 // a D-Bus call is answered at once; a call the player cannot take now has no
 // effect, as the interface asks, instead of the box the button would show.
-// The disc plays at its own pace and place: no seeking, and the rate is told,
-// not taken.
+// Seek and SetPosition jump within the title as the arrow keys do; a Rate
+// written is fast forward, rewind, play or pause.
 class MprisService final : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -50,7 +51,7 @@ class MprisService final : public QObject, protected QDBusContext
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
     Q_PROPERTY(bool CanPlay READ canPlay)
     Q_PROPERTY(bool CanPause READ canPause)
-    Q_PROPERTY(bool CanSeek READ canSeek CONSTANT)
+    Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl CONSTANT)
 
 public:
@@ -80,8 +81,9 @@ public:
     // The rate the title plays at: above 1 in fast forward, below 0 while it
     // runs back; 1 in the menus.
     [[nodiscard]] double rate() const;
-    // The rate is the window's commands' to set.
-    void setRate(double /*rate*/) {}
+    // Within MinimumRate to MaximumRate: above 1 (or below) fast forward at
+    // that speed, below 0 rewind, 1 play on at normal speed, 0 pause.
+    void setRate(double rate);
     [[nodiscard]] double minimumRate() const;
     [[nodiscard]] double maximumRate() const;
     [[nodiscard]] QVariantMap metadata() const;
@@ -98,7 +100,8 @@ public:
     // drive that holds one); the window's own button still says why.
     [[nodiscard]] bool canPlay() const;
     [[nodiscard]] bool canPause() const;
-    [[nodiscard]] bool canSeek() const { return false; }
+    // In a title, playing or paused.
+    [[nodiscard]] bool canSeek() const;
     [[nodiscard]] bool canControl() const { return true; }
 
 public slots:
@@ -112,9 +115,11 @@ public slots:
     void PlayPause();
     void Stop();
     void Play();
-    // Without seeking these do nothing, as the interface asks.
-    void Seek(qlonglong /*offset*/) {}
-    void SetPosition(const QDBusObjectPath & /*track*/, qlonglong /*position*/) {}
+    // Jumps by offset microseconds, or to position within the track named,
+    // as the arrow keys jump; nothing where no title plays, and nothing for
+    // another track or a position outside the title, as the interface asks.
+    void Seek(qlonglong offset);
+    void SetPosition(const QDBusObjectPath &track, qlonglong position);
     // Refused: the player plays the disc it was given or finds, no address.
     void OpenUri(const QString &uri);
 
@@ -139,6 +144,9 @@ private:
     void onStateChanged();
     void onTimeReported();
     void announceChanges();
+    // Runs a call of the session's when it comes to run, where the player can
+    // take it then.
+    void whenRun(Command command, std::function<void()> call);
     // The disc's name and where it is: a title and chapter, or its menus.
     [[nodiscard]] QString title() const;
 

@@ -53,6 +53,9 @@ void apply(VlcEngine &engine, const EngineProtocol::Command &command)
     case Kind::SetVolume:
         engine.setVolume(command.volume, command.muted, command.soundRequest);
         break;
+    case Kind::Seek:
+        engine.seek(command.timeMs);
+        break;
     }
 }
 

@@ -48,7 +48,7 @@ void PhaseMachine::titleReported()
     m_titlePlayed = true;
 }
 
-void PhaseMachine::heldForRewind()
+void PhaseMachine::heldStill()
 {
     ++m_rewindPauses;
 }
@@ -74,7 +74,7 @@ PhaseMachine::Step PhaseMachine::reported(Phase phase)
 {
     if (m_state.phase == Phase::Idle)
         return {};
-    // libVLC held still for a rewind: that is no pause of the user's.
+    // libVLC held still for a rewind or a jump: that is no pause of the user's.
     if (phase == Phase::Paused && m_rewindPauses > 0) {
         --m_rewindPauses;
         return {};

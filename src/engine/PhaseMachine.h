@@ -62,8 +62,8 @@ public:
     void pictureShown();
     // A title has played far enough for its time to be told.
     void titleReported();
-    // libVLC is held still for a rewind: its Paused event is not the user's.
-    void heldForRewind();
+    // libVLC is held still for a rewind or a jump: its Paused event is not the user's.
+    void heldStill();
     // The user stopped the disc: libVLC's Stopped that follows is no end of
     // the disc's own, and the pauses a rewind asked for that have not come
     // will not come.
@@ -101,6 +101,6 @@ private:
     bool m_stopRequested = false;
     bool m_pictureSeen = false; // since the disc was started
     bool m_titlePlayed = false; // since the disc was opened
-    // The pauses a rewind asked of libVLC, whose events are its own.
+    // The pauses a rewind or a jump asked of libVLC, whose events are its own.
     int m_rewindPauses = 0;
 };

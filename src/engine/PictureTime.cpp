@@ -22,6 +22,8 @@ void PictureTime::start(quint32 window, bool cover)
     connect(m_draws, &PictureDraws::drawn, this, [this](qint64 wall) {
         m_clock.pictureDrawn(wall);
         schedule();
+        if (m_clock.seekShown())
+            emit seekShown();
     });
     m_clock.setDrawingsWatched(m_draws->watch(window));
     if (cover) {

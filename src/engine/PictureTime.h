@@ -58,6 +58,8 @@ public:
 
 signals:
     void reported(const PlaybackClock::Report &report);
+    // The picture of the jump the clock waits for has been drawn.
+    void seekShown();
 
 private:
     void reportDue();

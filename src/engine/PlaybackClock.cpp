@@ -57,6 +57,7 @@ void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, i
     m_firstInputAfterFlush.reset();
     m_landingWall.reset();
     m_rewindTarget.reset();
+    m_seekTarget.reset();
     m_heldByRewind = false;
     m_anchorMedia = 0;
     m_readThrough.reset();
@@ -68,6 +69,7 @@ void PlaybackClock::stop()
 {
     m_mode = Mode::Idle;
     m_pendingInput.reset();
+    m_seekTarget.reset();
     m_awaitingPicture = false;
     m_readThrough.reset();
     m_readerLanding.reset();
@@ -175,15 +177,20 @@ void PlaybackClock::endRewind(bool paused, qint64 wall, std::optional<qint64> re
         return;
     // The picture of the last step asked, drawn or on its way: where that
     // step landed, which may be most of a second after the time it asked for.
-    if (m_drawingsWatched && m_lastStepTarget)
-        m_anchorMedia = stepLanding(*m_lastStepTarget, readerMs);
+    const qint64 landing = m_drawingsWatched && m_lastStepTarget ? stepLanding(*m_lastStepTarget, readerMs) : m_anchorMedia;
     m_rewindTarget.reset();
+    release(landing, paused, wall);
+}
+
+void PlaybackClock::release(qint64 landingMs, bool paused, qint64 wall)
+{
+    m_anchorMedia = landingMs;
     m_rate = 1.0;
     m_slowerRate.reset();
     m_lastInput = -1;
     m_pendingInput.reset();
     m_jumped = true;
-    // From the last step's picture: it holds until libVLC draws again.
+    // From the step's picture: it holds until libVLC draws again.
     m_anchorWall = wall;
     m_mode = paused ? Mode::Paused : Mode::Running;
     m_heldByRewind = paused;
@@ -214,11 +221,53 @@ void PlaybackClock::flush(qint64 wall)
     m_pendingInput.reset();
 }
 
+void PlaybackClock::seek(qint64 targetMs, qint64 wall)
+{
+    if (m_mode == Mode::Idle || m_mode == Mode::Waiting)
+        return;
+    // The picture stands where it is until the jump's is drawn.
+    anchor(at(wall), wall);
+    settleRate();
+    m_mode = Mode::Seeking;
+    m_seekTarget = clamped(targetMs);
+    m_seekAsked = false;
+    m_seekShown = false;
+    m_awaitingPicture = false;
+    m_rewindTarget.reset();
+    m_lastStepTarget.reset();
+    m_heldByRewind = false;
+}
+
+void PlaybackClock::endSeek(bool paused, qint64 wall, std::optional<qint64> readerMs)
+{
+    if (m_mode != Mode::Seeking)
+        return;
+    const qint64 target = m_seekTarget.value_or(m_anchorMedia);
+    if (m_drawingsWatched && !m_seekShown && !paused) {
+        // Playing on without the jump's picture: it comes once libVLC has
+        // its lead, as after a chapter's jump.
+        release(target, paused, wall);
+        m_jumped = false;
+        m_awaitingPicture = true;
+        m_flushWall = wall;
+        m_firstInputAfterFlush.reset();
+        m_landingWall.reset();
+        return;
+    }
+    m_seekTarget.reset();
+    release(m_drawingsWatched ? stepLanding(target, readerMs) : target, paused, wall);
+}
+
 void PlaybackClock::pictureDrawn(qint64 wall)
 {
     if (m_mode == Mode::Idle)
         return;
     const qint64 previous = std::exchange(m_lastDrawing, wall);
+    if (m_mode == Mode::Seeking) {
+        // Before the seek, what libVLC still shows as it comes to a halt.
+        m_seekShown = m_seekAsked;
+        return;
+    }
     if (m_mode == Mode::Rewinding) {
         if (m_rewindTarget) {
             anchor(*m_rewindTarget, wall);
@@ -279,11 +328,15 @@ void PlaybackClock::land(qint64 wall, bool measureLead)
         m_lastJumpDelay = wall - m_flushWall;
     // The first picture after libVLC dropped what it held: the start of the
     // chapter the jump went to, or where the reader landed.
-    const qint64 start = !m_firstInputAfterFlush ? m_anchorMedia
-                         : m_landingTold        ? *m_firstInputAfterFlush
-                                                : nearChapterStart(*m_firstInputAfterFlush);
-    if (m_firstInputAfterFlush && start != *m_firstInputAfterFlush)
+    // After a seek, the video unit at or after its target.
+    qint64 start = m_anchorMedia;
+    if (m_seekTarget)
+        start = stepLanding(*m_seekTarget, m_firstInputAfterFlush);
+    else if (m_firstInputAfterFlush)
+        start = m_landingTold ? *m_firstInputAfterFlush : nearChapterStart(*m_firstInputAfterFlush);
+    if (!m_seekTarget && m_firstInputAfterFlush && start != *m_firstInputAfterFlush)
         m_landingBehind = start - *m_firstInputAfterFlush;
+    m_seekTarget.reset();
     m_landingTold = false;
     anchor(clamped(start), wall);
     m_mode = Mode::Running;

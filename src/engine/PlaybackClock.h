@@ -70,6 +70,19 @@ public:
     void sample(qint64 inputMs, qint64 wall);
     // libVLC dropped what it held: what the picture shows next is the jump's.
     void flush(qint64 wall);
+    // A jump: libVLC is held still and asked to seek to targetMs. The picture
+    // stands until libVLC draws the seek's, of the video unit it landed on,
+    // at or just after the target; nothing is reported meanwhile.
+    void seek(qint64 targetMs, qint64 wall);
+    // The seek is asked of libVLC now: its next drawing is the jump's picture.
+    void seekAsked() { m_seekAsked = true; }
+    // The jump's picture has been drawn.
+    [[nodiscard]] bool seekShown() const { return m_mode == Mode::Seeking && m_seekShown; }
+    [[nodiscard]] bool seeking() const { return m_mode == Mode::Seeking; }
+
+    // The jump's picture shows, or has been waited for long enough: the
+    // picture stays paused or plays on from there; readerMs as at endRewind.
+    void endSeek(bool paused, qint64 wall, std::optional<qint64> readerMs);
     // The output drew into the picture's window.
     void pictureDrawn(qint64 wall);
     // libVLC's reader stopped at a stretch the disc cannot deliver, having
@@ -96,7 +109,7 @@ public:
     [[nodiscard]] std::optional<qint64> leadMs() const { return m_lead; }
 
 private:
-    enum class Mode { Idle, Waiting, Running, Paused, Rewinding };
+    enum class Mode { Idle, Waiting, Running, Paused, Rewinding, Seeking };
 
     void anchor(qint64 media, qint64 wall);
     // The rate asked last, from now on.
@@ -112,6 +125,8 @@ private:
     [[nodiscard]] bool standing(qint64 wall) const;
     [[nodiscard]] qint64 nearChapterStart(qint64 ms) const;
     [[nodiscard]] qint64 stepLanding(qint64 targetMs, std::optional<qint64> readerMs) const;
+    // Out of a hold (a rewind's, a jump's) at landingMs, which the picture shows.
+    void release(qint64 landingMs, bool paused, qint64 wall);
 
     Mode m_mode = Mode::Idle;
     qint64 m_anchorMedia = 0;
@@ -138,6 +153,9 @@ private:
     std::optional<qint64> m_readerLanding; // and goes on from there
     bool m_landingTold = false;            // the landing after this flush is the reader's word
     bool m_measureLead = false;   // the next fresh step measures the lead
+    std::optional<qint64> m_seekTarget; // the jump whose picture is awaited
+    bool m_seekAsked = false;
+    bool m_seekShown = false;
     std::optional<qint64> m_rewindTarget;
     std::optional<qint64> m_lastStepTarget; // of this rewind
     bool m_heldByRewind = false; // paused where a rewind held libVLC

@@ -20,6 +20,8 @@
 
 #include <QProcessEnvironment>
 
+#include <algorithm>
+
 
 using Phase = EngineState::Phase;
 
@@ -56,6 +58,7 @@ VlcEngine::VlcEngine(QStringList arguments, QObject *parent)
 
     connect(m_time, &PictureTime::reported, this, &VlcEngine::reportTime);
     connect(m_trick, &TrickPlay::reachedStart, this, &VlcEngine::rewindReachedStart);
+    connect(m_trick, &TrickPlay::heldStill, m_phases, &PhaseMachine::heldStill);
     connect(m_phases, &PhaseMachine::noPicture, this, [this] { fail(FailureText::nothingShown()); });
     m_phases->setReaderSkipping(ReadRecovery::skipping);
 }
@@ -179,6 +182,7 @@ void VlcEngine::open(const QString &requestedPath, const StreamChoice &streams)
 void VlcEngine::startMedia(bool atTitleMenu)
 {
     // Whatever the disc played before still had to say is of no interest now.
+    m_trick->dropSeek();
     libvlc_media_player_stop(m_player.get());
     m_events->newMedia();
     m_time->mediaStarting();
@@ -227,6 +231,12 @@ void VlcEngine::pause()
         publish();
         return;
     }
+    // libVLC is held still for a jump already: it stays so where it lands.
+    if (m_trick->pauseAfterSeek()) {
+        m_state.phase = Phase::Paused;
+        publish();
+        return;
+    }
     libvlc_media_player_set_pause(m_player.get(), 1);
 }
 
@@ -260,7 +270,7 @@ void VlcEngine::playBackwards(double speed)
         return;
     m_chainRestartDue = false;
     if (m_trick->rewind(speed, m_state.rewinding || m_state.phase == Phase::Paused))
-        m_phases->heldForRewind();
+        m_phases->heldStill();
     m_state.phase = Phase::Playing;
     m_state.rate = -speed;
     m_state.rewinding = true;
@@ -292,6 +302,7 @@ void VlcEngine::endRewind(bool paused)
 void VlcEngine::endPlay()
 {
     endRewind();
+    m_trick->dropSeek();
     m_time->stopClock();
     m_state.rate = 1.0;
     m_state.picture = false;
@@ -346,6 +357,26 @@ void VlcEngine::carryOut(const MenuJumps::Call &call)
         startMedia(true);
         return;
     }
+}
+
+void VlcEngine::seek(qint64 timeMs)
+{
+    if (!m_player || !m_state.inTitle())
+        return;
+    // Short of the very end: where libVLC lands there it plays what is left,
+    // so that the title ends as it does by itself and the disc's own command
+    // at its end runs.
+    static constexpr qint64 kBeforeEndMs = 500;
+    const qint64 lengthMs = m_disc ? m_disc->titleLengthMs(m_state.title) : -1;
+    const qint64 target = lengthMs > 0 ? std::min(timeMs, std::max<qint64>(lengthMs - kBeforeEndMs, 0)) : timeMs;
+    // Trick play ends with the jump; a pause stays.
+    const bool paused = m_state.phase == Phase::Paused;
+    const bool still = paused || m_state.rewinding;
+    m_resume.cancel();
+    endRewind(true);
+    m_trick->seek(target, still, paused);
+    m_state.rate = 1.0;
+    publish();
 }
 
 void VlcEngine::navigate(MenuNavigation direction)

@@ -59,6 +59,11 @@ public:
     void showRootMenu();
     void showTitleMenu();
     void navigate(MenuNavigation direction);
+    // A moment of the title playing, in milliseconds from its start; from
+    // trick play the title plays on from there at normal speed, and a pause
+    // stays. At or past the title's end its last moments play, and the disc
+    // goes on as it does at the end.
+    void seek(qint64 timeMs);
     // The disc just opened goes to a title (from 1) and the time in it, where
     // the viewer left it, as soon as it lets it; a title it does not have is
     // not asked of libVLC.

@@ -91,6 +91,16 @@ public:
     // key is not one of those.
     virtual bool navigateWithKey(int key) = 0;
 
+    // Jumps within the title playing by deltaMs (back below 0); what it did,
+    // or why it did nothing, is told in words, never in a box.
+    virtual void JumpBy(qint64 deltaMs) = 0;
+    // Whether a title shows (playing or paused), where the arrow keys jump.
+    [[nodiscard]] virtual bool InTitle() const = 0;
+    // In a title, the jump of a key of the command table's jumps; false, and
+    // nothing done, where no title shows or the key is none of those. A
+    // held key (repeated) jumps once.
+    bool jumpWithKey(int key, bool repeated);
+
 signals:
     void DVDNotify(qint32 eventCode, const QVariant &param1, const QVariant &param2);
     // A command that was accepted has failed later; the text is for the user.

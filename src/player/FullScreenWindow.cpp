@@ -58,7 +58,7 @@ void FullScreenWindow::keyPressEvent(QKeyEvent *event)
         emit leaveRequested();
         return;
     }
-    emit keyForDisc(event->key());
+    emit keyForDisc(event->key(), event->isAutoRepeat());
 }
 
 void FullScreenWindow::resizeEvent(QResizeEvent *event)

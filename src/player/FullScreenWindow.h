@@ -27,7 +27,7 @@ signals:
     void leaveRequested();
     // By the window manager, which closes the window.
     void closeRequested();
-    void keyForDisc(int key);
+    void keyForDisc(int key, bool repeated);
     void resized(QSize pixels);
     void pointerMoved();
 

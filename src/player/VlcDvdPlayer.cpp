@@ -229,7 +229,7 @@ void VlcDvdPlayer::paintEvent(QPaintEvent * /*event*/)
 
 void VlcDvdPlayer::keyPressEvent(QKeyEvent *event)
 {
-    if (!navigateWithKey(event->key()))
+    if (!navigateWithKey(event->key()) && !jumpWithKey(event->key(), event->isAutoRepeat()))
         DvdPlayer::keyPressEvent(event);
 }
 
@@ -258,6 +258,17 @@ bool VlcDvdPlayer::navigateWithKey(int key)
         return false;
     }
     return m_session.navigate(direction);
+}
+
+void VlcDvdPlayer::JumpBy(qint64 deltaMs)
+{
+    noteCommand();
+    m_session.jumpBy(deltaMs);
+}
+
+bool VlcDvdPlayer::InTitle() const
+{
+    return m_session.state().inTitle();
 }
 
 void VlcDvdPlayer::Play()
@@ -333,7 +344,8 @@ void VlcDvdPlayer::enterFullScreen()
         // keeps its check mark; the window manager's is the picture's own.
         connect(m_fullScreen.get(), &FullScreenWindow::leaveRequested, this, &DvdPlayer::LeaveFullScreenAsked);
         connect(m_fullScreen.get(), &FullScreenWindow::closeRequested, this, &VlcDvdPlayer::leaveFullScreen);
-        connect(m_fullScreen.get(), &FullScreenWindow::keyForDisc, this, [this](int key) { navigateWithKey(key); });
+        connect(m_fullScreen.get(), &FullScreenWindow::keyForDisc, this,
+                [this](int key, bool repeated) { navigateWithKey(key) || jumpWithKey(key, repeated); });
         connect(m_fullScreen.get(), &FullScreenWindow::resized, this, [this](QSize pixels) {
             if (m_fullScreenMode && m_surface)
                 m_surface->setGeometry(pictureArea(pixels, m_wide));

@@ -42,6 +42,8 @@ public:
     [[nodiscard]] qint32 CurrentChapter() const override;
     [[nodiscard]] QString DVDTimeCode2bstr(qint32 timeCode) const override;
     bool navigateWithKey(int key) override;
+    void JumpBy(qint64 deltaMs) override;
+    [[nodiscard]] bool InTitle() const override;
     [[nodiscard]] DvdPlayState PlayState() const override;
     [[nodiscard]] int Volume() const override;
     void setVolume(int volume) override;

@@ -324,6 +324,9 @@ void visitCommand(Io &io, Message &command)
         io.flag(command.muted);
         io.word(command.soundRequest);
         return;
+    case Kind::Seek:
+        io.integer64(command.timeMs, 0, kMaximumTitleLengthMs, "time");
+        return;
     case Kind::Resume:
     case Kind::Pause:
     case Kind::Stop:

@@ -53,8 +53,9 @@ struct Command {
         // there as soon as the disc lets it (after its first play, where it
         // will not start a title before).
         PlayFrom,
+        Seek, // timeMs, within the title playing
     };
-    static constexpr Kind kLastKind = Kind::PlayFrom;
+    static constexpr Kind kLastKind = Kind::Seek;
 
     // Made with designated initialisers: {.kind = Kind::Open, .path = path}.
     Kind kind = Kind::Stop;

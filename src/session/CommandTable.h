@@ -26,6 +26,10 @@ enum class Id {
     TitleMenu,
     Rewind,
     FastForward,
+    JumpBack,
+    JumpForward,
+    JumpMinuteForward,
+    JumpMinuteBack,
     VolumeUp,
     VolumeDown,
     Mute,
@@ -54,6 +58,11 @@ struct Entry {
     QList<QKeyCombination> keys{};
     const char *keysDo = nullptr; // what the keys do, for --help
     bool repeats = false;         // a held key runs it again
+    // The keys reach the command in a title only: in a disc menu they steer
+    // it, and with neither the focus moves on with them. No shortcut takes
+    // them; the picture's keys do (DvdPlayer::jumpWithKey).
+    bool titleKeys = false;
+    qint64 jumpMs = 0; // a jump in time: how far, back below 0
     // What it asks of the session: the session says whether it can be done now.
     std::optional<DiscSession::Command> asks{};
     bool mpris = false;   // the desktop's media controls may run it

@@ -26,6 +26,16 @@ QString speedInMenu()
     return QStringLiteral("メニューの表示中は早送りや巻き戻しはできません。");
 }
 
+QString jumpInMenu()
+{
+    return QStringLiteral("メニューの表示中は時間を移動できません。");
+}
+
+QString jumpUnderWay()
+{
+    return QStringLiteral("移動中です。");
+}
+
 QString lastChapter()
 {
     return QStringLiteral("最後のチャプターを再生しています。次のチャプターはありません。");

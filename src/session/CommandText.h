@@ -9,6 +9,8 @@ namespace CommandText {
 [[nodiscard]] QString notPlaying();
 [[nodiscard]] QString chapterInMenu();
 [[nodiscard]] QString speedInMenu();
+[[nodiscard]] QString jumpInMenu();
+[[nodiscard]] QString jumpUnderWay();
 [[nodiscard]] QString lastChapter();
 [[nodiscard]] QString chapterRefused();
 [[nodiscard]] QString noRootMenu();

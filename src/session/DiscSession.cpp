@@ -5,6 +5,7 @@
 #include "session/DriveEjector.h"
 #include "session/DvdError.h"
 #include "session/DvdMenuId.h"
+#include "protocol/TimeCode.h"
 #include "session/StateStore.h"
 #include "session/StreamWords.h"
 
@@ -282,6 +283,14 @@ std::optional<QString> DiscSession::refusal(Command command) const
         if (!m_state.inTitle())
             return CommandText::speedInMenu();
         return std::nullopt;
+    case Command::Jump:
+        if (!disc)
+            return CommandText::notPlaying();
+        if (!m_state.inTitle())
+            return CommandText::jumpInMenu();
+        if (jumpUnderWay())
+            return CommandText::jumpUnderWay();
+        return std::nullopt;
     case Command::RootMenu:
         if (!disc)
             return CommandText::notPlaying();
@@ -460,6 +469,34 @@ bool DiscSession::navigate(MenuNavigation direction)
     return true;
 }
 
+bool DiscSession::jumpUnderWay() const
+{
+    return m_jumpAsked && m_jumpAskedClock.isValid() && m_jumpAskedClock.elapsed() < kJumpAskedMs;
+}
+
+void DiscSession::jumpBy(qint64 deltaMs)
+{
+    jumpTo(pictureMs() + deltaMs);
+}
+
+void DiscSession::jumpTo(qint64 ms)
+{
+    if (const std::optional<QString> why = refusal(Command::Jump)) {
+        emit noticed(*why);
+        return;
+    }
+    const qint64 lengthMs = m_state.disc ? m_state.disc->titleLengthMs(m_state.title) : -1;
+    ms = std::max<qint64>(ms, 0);
+    if (lengthMs > 0)
+        ms = std::min(ms, lengthMs);
+    resumeOverruled();
+    m_jumpAsked = true;
+    m_jumpAskedClock.start();
+    m_host.seek(ms);
+    const QString words = TimeCode::clockText(ms);
+    emit noticed(lengthMs > 0 ? words + QStringLiteral(" / ") + TimeCode::clockText(lengthMs) : words);
+}
+
 void DiscSession::nextStream(Stream stream)
 {
     emit noticed(chooseNext(stream));
@@ -562,6 +599,8 @@ void DiscSession::onEngineState(const EngineState &state)
     // The chapter asked for is there, or the disc has gone elsewhere.
     if (state.title != m_state.title || state.chapter == m_chapterAsked || !state.inTitle())
         m_chapterAsked.reset();
+    if (state.title != m_state.title || !state.inTitle())
+        m_jumpAsked = false;
     EngineState next = state;
     if (m_factsOfGoneDisc)
         next.disc.reset();
@@ -596,6 +635,9 @@ void DiscSession::onTimeReported(const EngineProtocol::TimeReport &time)
     if (!m_state.hasDisc() || time.title < 1)
         return;
     m_lastTime = time;
+    // The picture of a jump is there.
+    if (time.jumped)
+        m_jumpAsked = false;
     // The disc is where it was sent (the time's report comes as the picture
     // shows it, a video unit or so off): from now on its place is kept.
     std::optional<DiscPlace> landed;

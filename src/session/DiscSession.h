@@ -39,6 +39,7 @@ public:
         Rewind,
         RootMenu,
         TitleMenu,
+        Jump, // to another moment of the title
         Eject,
     };
 
@@ -130,6 +131,14 @@ public:
     [[nodiscard]] qint32 currentChapter() const;
     // Steers the disc's menu; false, and nothing done, when no menu shows.
     bool navigate(MenuNavigation direction);
+    // Jumps within the title playing, by deltaMs from the picture's moment
+    // or to a moment from the title's start: never before its start, and
+    // past its end to its end, where the disc goes on as it does at the end.
+    // From a pause or trick play the title plays on from there. The words
+    // tell the new time and the title's length, or why nothing was done (no
+    // title plays, a jump is still on its way): never a box.
+    void jumpBy(qint64 deltaMs);
+    void jumpTo(qint64 ms);
 
     // The sound. Always taken, with or without a disc: the engine keeps it for
     // every disc it plays. Any change of the volume ends a mute.
@@ -194,6 +203,8 @@ private:
     [[nodiscard]] QString chooseNext(Stream stream);
     // The picture's clock runs on from where it is now, at the new pace.
     void runPictureClockOn();
+    // Whether a jump asked for has yet to show its picture.
+    [[nodiscard]] bool jumpUnderWay() const;
     // The drive the disc plays from, or that holds one: empty where that is
     // not known (the engine finds the disc, or the disc is a file).
     [[nodiscard]] QString driveOfDisc() const;
@@ -213,6 +224,9 @@ private:
 
     // How long a chapter asked for is counted from before its picture shows.
     static constexpr int kChapterAskedMs = 3000;
+    // How long a jump is taken to be on its way at most, should its picture
+    // never be told (libVLC seen: some 0.1 to 0.6 s).
+    static constexpr int kJumpAskedMs = 2000;
 
     EngineHost &m_host;
     QString m_discPath;
@@ -222,6 +236,8 @@ private:
     std::optional<EngineProtocol::TimeReport> m_lastTime;
     std::optional<int> m_chapterAsked;
     QElapsedTimer m_chapterAskedClock;
+    bool m_jumpAsked = false;
+    QElapsedTimer m_jumpAskedClock;
     // The number of the sound last asked of the engine: a state that has not
     // carried it out yet (the engine sent it before it had the request, or
     // between two) still carries an older sound, which is not taken.

@@ -42,6 +42,11 @@ void CommandSet::run(CommandTable::Id command)
         return Mnu_File_Back_Click();
     case Id::FastForward:
         return Mnu_File_Skip_Click();
+    case Id::JumpBack:
+    case Id::JumpForward:
+    case Id::JumpMinuteForward:
+    case Id::JumpMinuteBack:
+        return runPlaybackCommand([this, command] { m_player.JumpBy(CommandTable::entry(command).jumpMs); });
     case Id::VolumeUp:
         return RaiseVolume();
     case Id::VolumeDown:

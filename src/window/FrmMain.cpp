@@ -144,7 +144,7 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
     new FocusFrame(*picPlayer);
 
     // Keys on the panel, the bar and the buttons: Enter clicks a button, and
-    // the arrows steer a disc menu wherever the focus is.
+    // the arrows steer a disc menu, or jump in a title, wherever the focus is.
     picScreen->installEventFilter(this);
     picPlayer->installEventFilter(this);
     for (QPushButton *button : cmdPlayer)
@@ -320,8 +320,9 @@ bool FrmMain::controlKeyPressed(QWidget &control, const QKeyEvent &key)
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Right:
-        // Outside a disc menu the arrows keep moving the focus along the bar.
-        return MSWebDVD1->navigateWithKey(key.key());
+        // In a title they jump in time; with neither a menu nor a title
+        // they keep moving the focus along the bar.
+        return MSWebDVD1->navigateWithKey(key.key()) || MSWebDVD1->jumpWithKey(key.key(), key.isAutoRepeat());
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (auto *button = qobject_cast<QPushButton *>(&control)) {

@@ -31,6 +31,9 @@ QString ShortcutKeys::helpText()
 ShortcutKeys::ShortcutKeys(QWidget &window, CommandRunner &commands, QMenu &commandMenu) : QObject(&window)
 {
     for (const CommandTable::Entry &command : CommandTable::entries()) {
+        // The picture's keys, which steer a disc menu or move the focus outside a title.
+        if (command.titleKeys)
+            continue;
         for (const QKeyCombination keys : command.keys) {
             auto *shortcut = new QShortcut(QKeySequence(keys), &window);
             // The full-screen picture is a window of its own.

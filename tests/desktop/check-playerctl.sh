@@ -121,6 +121,19 @@ rewind_seeked=$(( $(seeked_count) - seeked_before ))
 ctl previous
 wait_for 10 position_below 9.5 || fail "previous did not go back: $(position)"
 
+# A position set and a seek: the picture's moment where they went, each told
+# by one Seeked.
+seeked_before=$(seeked_count)
+ctl position 20
+wait_for 5 position_at_least 20 || fail "position 20 did not go there: $(position)"
+position_below 21.5 || fail "position 20 went past: $(position)"
+ctl position 5+
+wait_for 5 position_at_least 25 || fail "position 5+ did not go on: $(position)"
+position_below 27 || fail "position 5+ went past: $(position)"
+wait_for 5 bash -c "[[ \$(grep -c member=Seeked '$work/seeked') -ge $((seeked_before + 2)) ]]" ||
+  fail "the jumps were told by $(( $(seeked_count) - seeked_before )) Seeked"
+[[ $(( $(seeked_count) - seeked_before )) -eq 2 ]] || fail "two jumps were told by $(( $(seeked_count) - seeked_before )) Seeked"
+
 # The volume: what playerctl sets is what the window's keys go on from, and
 # what they make of it is what playerctl reads.
 volume_is() { awk -v v="$(ctl volume)" -v want="$1" 'BEGIN { d = v - want; exit !(d < 0.005 && d > -0.005) }'; }
@@ -170,5 +183,5 @@ xdotool windowactivate --sync "$window"
 xdotool key --window "$window" space
 wait_for 10 bash -c "[[ \$(xdotool search --onlyvisible --name '^Lumbrel\$' 2>/dev/null | wc -l) -gt 1 ]]" ||
   fail "the window's own Play showed no box for no disc"
-echo "check-playerctl: play-pause, next, previous, the volume, stop, the position, the title, the rewind's Seeked and -F match the window; no box where there is no disc"
+echo "check-playerctl: play-pause, next, previous, position, seek, the volume, stop, the position, the title, the rewind's Seeked and -F match the window; no box where there is no disc"
 cat "$work/followed"

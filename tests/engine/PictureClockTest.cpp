@@ -1,5 +1,8 @@
 #include "TimeCodeDisc.h"
 
+#include "protocol/TimeCode.h"
+#include "session/CommandText.h"
+
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -106,6 +109,11 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
         // chapter's first frame (20.0 s), though it asked for 19.5 s.
         {"rewind across a chapter's start", [&] { waitForPicture(21000); disc.click(5); }, 3.0, 800},
         {"pause where the step landed", [&] { disc.click(1); }, 0.0, 1500},
+        // The arrows, with the focus on a button: in the pause ten seconds
+        // on, still paused; played on, a minute back, to the title's start.
+        {"jump 10 s on in a pause", [&] { QTest::keyClick(disc.stopButton(), Qt::Key_Right); }, 0.0, 1500},
+        {"play after the jump", [&] { disc.click(0); }, 1.0, 1500},
+        {"jump a minute back", [&] { QTest::keyClick(disc.stopButton(), Qt::Key_Down); }, 1.0, 2000},
     };
 
     for (const Mode &mode : modes) {
@@ -122,6 +130,116 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
         }
         expectLineOnPicture(samples, mode.rate, mode.name);
     }
+}
+
+// How far a jump's picture may land from the moment asked: from the start of
+// the video unit at or after it (0.6 s on this disc), less the status line's
+// own tolerance, since the jump counts from the moment the line is at.
+constexpr qint64 kLandingBeforeMs = kToleranceMs;
+constexpr qint64 kLandingAfterMs = 600 + kToleranceMs;
+
+TEST(PictureClock, AnArrowsJumpShowsTheMomentItSaysAndTheStatusLineFollowsAtOnce)
+{
+    TimeCodeDisc disc;
+    disc.playIntoTitle();
+    QStringList words;
+    QObject::connect(disc.session.get(), &DiscSession::noticed, [&](const QString &said) { words.append(said); });
+    const auto waitForPicture = [&](qint64 ms) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(ms); }, kStepTimeoutMs))
+            << "the screen shows frame " << disc.shown().frame;
+    };
+    waitForPicture(3000);
+
+    struct Row {
+        const char *what;
+        Qt::Key key;
+        std::function<void()> before;
+        qint64 jumpMs;
+    };
+    const Row rows[] = {
+        {"10 s on", Qt::Key_Right, [] {}, 10000},
+        {"10 s back", Qt::Key_Left, [] {}, -10000},
+        {"10 s on from fast forward", Qt::Key_Right, [&] { disc.click(6); QTest::qWait(1000); }, 10000},
+        {"10 s back from a rewind", Qt::Key_Left, [&] { disc.click(5); QTest::qWait(1000); }, -10000},
+        {"a minute back, to the start", Qt::Key_Down, [] {}, -60000},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        row.before();
+        words.clear();
+        const qint64 from = disc.session->pictureMs();
+        const qint64 target = std::max<qint64>(from + row.jumpMs, 0);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(disc.stopButton(), row.key);
+        // The picture of the jump: the first frame near the target.
+        std::optional<qint64> landedAt;
+        Reading landed;
+        while (!landedAt && clock.elapsed() < kStepTimeoutMs) {
+            const Reading reading = disc.shown();
+            if (reading.kind == Reading::Kind::Frame && std::abs(reading.ms() - target) <= 2000) {
+                landedAt = clock.elapsed();
+                landed = reading;
+            } else {
+                QTest::qWait(2);
+            }
+        }
+        ASSERT_TRUE(landedAt) << "the screen shows frame " << disc.shown().frame << ", " << target << " ms asked";
+        EXPECT_GE(landed.ms(), target - kLandingBeforeMs) << target << " ms asked";
+        EXPECT_LE(landed.ms(), target + kLandingAfterMs) << target << " ms asked";
+        // The line tells the picture's second within a quarter second.
+        std::optional<qint64> toldAt;
+        while (!toldAt && clock.elapsed() < *landedAt + 2000) {
+            const std::optional<Status> status = parseStatus(disc.status());
+            const Reading reading = disc.shown();
+            if (status && reading.kind == Reading::Kind::Frame && viewerOffset(*status, reading.ms(), 1.0).value_or(9999) <= kToleranceMs)
+                toldAt = clock.elapsed();
+            else
+                QTest::qWait(2);
+        }
+        ASSERT_TRUE(toldAt) << disc.status().toStdString();
+        EXPECT_LE(*toldAt - *landedAt, kToleranceMs);
+        EXPECT_EQ(disc.state().rate, 1.0);
+        EXPECT_FALSE(disc.state().rewinding);
+        EXPECT_EQ(words, QStringList{TimeCode::clockText(target) + QStringLiteral(" / 00:00:40")});
+        EXPECT_TRUE(disc.boxes.boxes.isEmpty());
+        std::fprintf(stderr, "[ jump ] %-28s asked %6lld ms, picture %6lld ms after %4lld ms, line after %4lld ms\n",
+                     row.what, static_cast<long long>(target), static_cast<long long>(landed.ms()),
+                     static_cast<long long>(*landedAt), static_cast<long long>(*toldAt));
+    }
+
+    // Twice at once: the second is on its way, and says so.
+    waitForPicture(2000);
+    words.clear();
+    const qint64 from = disc.session->pictureMs();
+    QTest::keyClick(disc.stopButton(), Qt::Key_Right);
+    QTest::keyClick(disc.stopButton(), Qt::Key_Right);
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(words[1], CommandText::jumpUnderWay());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(from + 10000 - kLandingBeforeMs); }, kStepTimeoutMs));
+    QTest::qWait(500);
+    EXPECT_LT(disc.shown().ms(), from + 10000 + kLandingAfterMs + 500);
+
+    // Past the end, the end: the title's last moments, then the root menu, as
+    // the disc goes at the end of its title.
+    words.clear();
+    QElapsedTimer sinceUp;
+    sinceUp.start();
+    QTest::keyClick(disc.stopButton(), Qt::Key_Up);
+    EXPECT_EQ(words, QStringList{QStringLiteral("00:00:40 / 00:00:40")});
+    // Once the jump's picture is due, no title frame but the last moments'.
+    QList<qint64> framesSeen;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const Reading reading = disc.shown();
+            if (reading.kind == Reading::Kind::Frame && sinceUp.elapsed() > 400)
+                framesSeen.append(reading.ms());
+            return disc.state().inMenu();
+        },
+        kStepTimeoutMs));
+    for (const qint64 frame : framesSeen)
+        EXPECT_GE(frame, 39500 - kLandingBeforeMs);
+    EXPECT_TRUE(disc.boxes.boxes.isEmpty());
 }
 
 TEST(PictureClock, RewindShowsASecondFurtherBackThreeTimesASecondEvenly)

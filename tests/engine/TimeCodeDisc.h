@@ -35,10 +35,11 @@ struct TimeCodeDisc : EngineFixture {
         const Reading reading = shown();
         return reading.kind == Reading::Kind::Frame && reading.ms() >= ms;
     }
+    [[nodiscard]] QPushButton *stopButton() const { return window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_2")); }
     // Plays the disc: its one-second menu leads into the title.
     void playIntoTitle()
     {
-        window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_2"))->setFocus();
+        stopButton()->setFocus();
         click(0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return showsFrameFrom(0) && parseStatus(status()); }, kOpenTimeoutMs))
             << status().toStdString();

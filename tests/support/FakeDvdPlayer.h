@@ -22,6 +22,8 @@ public:
     qint32 chapter = 1;
     // Whether a disc menu shows, for navigateWithKey.
     bool inMenu = false;
+    // Whether a title shows, for InTitle.
+    bool inTitle = false;
     DvdPlayState playState = DvdPlayState::Stopped;
     int volume = 100;
     bool mute = false;
@@ -41,6 +43,8 @@ public:
     [[nodiscard]] QString DVDTimeCode2bstr(qint32 timeCode) const override;
     // Records "navigate(<key>)" while inMenu.
     bool navigateWithKey(int key) override;
+    void JumpBy(qint64 deltaMs) override { record(QStringLiteral("JumpBy(%1)").arg(deltaMs)); }
+    [[nodiscard]] bool InTitle() const override { return inTitle; }
     [[nodiscard]] DvdPlayState PlayState() const override { return playState; }
     [[nodiscard]] int Volume() const override { return volume; }
     void setVolume(int value) override;

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -144,14 +145,15 @@ TEST(MprisService, TellsWhatThePlayerCanDoInEachState)
         bool canGoPrevious;
         bool canPause;
         const char *track;
+        bool canSeek;
     };
     const Row rows[] = {
-        {"nothing played", Phase::Idle, -1, -1, "Stopped", false, false, false, "/org/mpris/MediaPlayer2/TrackList/NoTrack"},
-        {"the disc's menu", Phase::Playing, 0, -1, "Playing", false, false, true, "/org/lumbrel/Lumbrel/Menu"},
-        {"first chapter", Phase::Playing, 1, 0, "Playing", true, true, true, "/org/lumbrel/Lumbrel/Title1"},
-        {"last chapter", Phase::Playing, 1, 2, "Playing", false, true, true, "/org/lumbrel/Lumbrel/Title1"},
-        {"paused", Phase::Paused, 1, 1, "Paused", true, true, true, "/org/lumbrel/Lumbrel/Title1"},
-        {"stopped", Phase::Stopped, 1, 1, "Stopped", false, false, false, "/org/mpris/MediaPlayer2/TrackList/NoTrack"},
+        {"nothing played", Phase::Idle, -1, -1, "Stopped", false, false, false, "/org/mpris/MediaPlayer2/TrackList/NoTrack", false},
+        {"the disc's menu", Phase::Playing, 0, -1, "Playing", false, false, true, "/org/lumbrel/Lumbrel/Menu", false},
+        {"first chapter", Phase::Playing, 1, 0, "Playing", true, true, true, "/org/lumbrel/Lumbrel/Title1", true},
+        {"last chapter", Phase::Playing, 1, 2, "Playing", false, true, true, "/org/lumbrel/Lumbrel/Title1", true},
+        {"paused", Phase::Paused, 1, 1, "Paused", true, true, true, "/org/lumbrel/Lumbrel/Title1", true},
+        {"stopped", Phase::Stopped, 1, 1, "Stopped", false, false, false, "/org/mpris/MediaPlayer2/TrackList/NoTrack", false},
     };
     for (const Row &row : rows) {
         MediaControls controls;
@@ -162,6 +164,7 @@ TEST(MprisService, TellsWhatThePlayerCanDoInEachState)
         EXPECT_EQ(mpris.canGoNext(), row.canGoNext) << row.what;
         EXPECT_EQ(mpris.canGoPrevious(), row.canGoPrevious) << row.what;
         EXPECT_EQ(mpris.canPause(), row.canPause) << row.what;
+        EXPECT_EQ(mpris.canSeek(), row.canSeek) << row.what;
         EXPECT_EQ(mpris.metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
                   QLatin1String(row.track))
             << row.what;
@@ -193,6 +196,62 @@ TEST(MprisService, ControlsRunTheWindowsCommandsThroughTheSession)
     ASSERT_EQ(controls.host.kinds(), (QList<Kind>{Kind::Resume, Kind::PlayChapter, Kind::Stop}));
     EXPECT_EQ(controls.host.commands[1].chapter, 0);
     EXPECT_TRUE(controls.boxes.boxes.isEmpty());
+}
+
+TEST(MprisService, SeekAndSetPositionJumpAsTheKeysDoAndRateWritesSetTheSpeed)
+{
+    const QDBusObjectPath title(QStringLiteral("/org/lumbrel/Lumbrel/Title1"));
+    struct Row {
+        const char *what;
+        Phase phase;
+        int title;
+        double rate; // of the state
+        std::function<void(MprisService &)> call;
+        QList<Kind> asked;
+        qint64 timeMs = 0;  // of a Seek asked
+        double speed = 0.0; // of trick play asked
+    };
+    const Row rows[] = {
+        {"Seek on", Phase::Playing, 1, 1.0, [](MprisService &m) { m.Seek(10'000'000); }, {Kind::Seek}, 15'000},
+        {"Seek back past the start", Phase::Paused, 1, 1.0, [](MprisService &m) { m.Seek(-60'000'000); }, {Kind::Seek}, 0},
+        {"Seek in fast forward", Phase::Playing, 1, 3.0, [](MprisService &m) { m.Seek(1'000'000); }, {Kind::Seek}, 6'000},
+        {"SetPosition", Phase::Playing, 1, 1.0, [&](MprisService &m) { m.SetPosition(title, 25'000'000); }, {Kind::Seek}, 25'000},
+        {"Seek in the menu", Phase::Playing, 0, 1.0, [](MprisService &m) { m.Seek(10'000'000); }, {}},
+        {"Seek stopped", Phase::Stopped, 1, 1.0, [](MprisService &m) { m.Seek(10'000'000); }, {}},
+        {"SetPosition of another track", Phase::Playing, 1, 1.0,
+         [](MprisService &m) { m.SetPosition(QDBusObjectPath(QStringLiteral("/org/lumbrel/Lumbrel/Title2")), 1'000'000); }, {}},
+        {"SetPosition before the start", Phase::Playing, 1, 1.0, [&](MprisService &m) { m.SetPosition(title, -1); }, {}},
+        {"SetPosition past the end", Phase::Playing, 1, 1.0, [&](MprisService &m) { m.SetPosition(title, 30'000'001); }, {}},
+        {"Rate 3", Phase::Playing, 1, 1.0, [](MprisService &m) { m.setRate(3.0); }, {Kind::PlayForwards}, 0, 3.0},
+        {"Rate -3", Phase::Playing, 1, 1.0, [](MprisService &m) { m.setRate(-3.0); }, {Kind::PlayBackwards}, 0, 3.0},
+        {"Rate 1 in fast forward", Phase::Playing, 1, 3.0, [](MprisService &m) { m.setRate(1.0); }, {Kind::Resume}},
+        {"Rate 1 paused", Phase::Paused, 1, 1.0, [](MprisService &m) { m.setRate(1.0); }, {Kind::Resume}},
+        {"Rate 1 playing", Phase::Playing, 1, 1.0, [](MprisService &m) { m.setRate(1.0); }, {}},
+        {"Rate 1 stopped", Phase::Stopped, 1, 1.0, [](MprisService &m) { m.setRate(1.0); }, {}},
+        {"Rate 0", Phase::Playing, 1, 1.0, [](MprisService &m) { m.setRate(0.0); }, {Kind::Pause}},
+        {"Rate beyond the maximum", Phase::Playing, 1, 1.0, [](MprisService &m) { m.setRate(4.0); }, {}},
+        {"Rate below the minimum", Phase::Playing, 1, 1.0, [](MprisService &m) { m.setRate(-8.0); }, {}},
+        {"Rate 3 in the menu", Phase::Playing, 0, 1.0, [](MprisService &m) { m.setRate(3.0); }, {}},
+    };
+    for (const Row &row : rows) {
+        MediaControls controls;
+        ASSERT_NE(controls.desktop->mpris(), nullptr) << "no session bus";
+        controls.at(row.phase, row.title, 0, row.rate);
+        controls.host.reportTime(0, 1, 0, 5'000);
+        controls.host.commands.clear();
+        row.call(controls.mpris());
+        controls.settle();
+        EXPECT_EQ(controls.host.kinds(), row.asked) << row.what;
+        if (row.asked == QList<Kind>{Kind::Seek}) {
+            // From the picture's moment, which runs on while playing.
+            EXPECT_GE(controls.host.commands[0].timeMs, row.timeMs) << row.what;
+            EXPECT_LE(controls.host.commands[0].timeMs, row.timeMs + 100) << row.what;
+        }
+        if (row.speed != 0.0 && !controls.host.commands.isEmpty()) {
+            EXPECT_EQ(controls.host.commands[0].speed, row.speed) << row.what;
+        }
+        EXPECT_TRUE(controls.boxes.boxes.isEmpty()) << row.what;
+    }
 }
 
 TEST(MprisService, CallsThePlayerCannotTakeNowHaveNoEffectAndShowNoBox)

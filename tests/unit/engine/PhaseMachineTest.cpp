@@ -93,14 +93,14 @@ TEST(PhaseMachine, TheRewindsOwnPausesAreNotTheUsers)
 {
     StartedDisc disc(Phase::Playing);
     PhaseMachine &machine = disc.machine;
-    machine.heldForRewind();
-    machine.heldForRewind();
+    machine.heldStill();
+    machine.heldStill();
     EXPECT_FALSE(machine.reported(Phase::Paused).changes);
     EXPECT_FALSE(machine.reported(Phase::Paused).changes);
     EXPECT_TRUE(machine.reported(Phase::Paused).changes);
 
     // A stop forgets the pauses the rewind still had coming.
-    machine.heldForRewind();
+    machine.heldStill();
     machine.stopAsked();
     EXPECT_TRUE(machine.reported(Phase::Paused).changes);
 }

@@ -342,6 +342,48 @@ TEST(PlaybackClock, NothingAfterTheTitlesEndOrWhileStoppedOrPaused)
     EXPECT_EQ(stopped.reports.size(), stoppedCount);
 }
 
+TEST(PlaybackClock, AHeldJumpIsToldOnceWhereItsPictureLandsAndGoesOnFromThere)
+{
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        Playback playback;
+        playback.run(3000);
+        // Held still: libVLC shows what it had ahead for a frame or two,
+        // which is not the jump's picture, and nothing is told.
+        playback.playing = false;
+        const qsizetype before = playback.reports.size();
+        playback.clock.seek(13000, playback.wall);
+        playback.clock.pictureDrawn(playback.wall + 5);
+        EXPECT_FALSE(playback.clock.seekShown());
+        playback.run(100);
+        playback.clock.seekAsked();
+        EXPECT_FALSE(playback.clock.seekShown());
+        playback.run(5);
+        // The unit at or after the time asked, which libVLC tells held, 198 ms on.
+        playback.truePosition = 13200;
+        playback.clock.pictureDrawn(playback.wall);
+        EXPECT_TRUE(playback.clock.seekShown());
+        EXPECT_EQ(playback.reports.size(), before);
+        playback.clock.endSeek(paused, playback.wall, 13200 + 198);
+        EXPECT_FALSE(playback.clock.seeking());
+        // Playing on, the picture stands until libVLC has its lead again.
+        if (!paused) {
+            playback.playing = true;
+            playback.stand(playback.lead);
+        }
+        playback.run(3000);
+        ASSERT_GT(playback.reports.size(), before);
+        int jumps = 0;
+        for (qsizetype index = before; index < playback.reports.size(); ++index) {
+            jumps += playback.reports[index].jumped ? 1 : 0;
+            EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 2 * kFrameMs) << index;
+        }
+        EXPECT_EQ(jumps, 1);
+        EXPECT_TRUE(playback.reports[before].jumped);
+        EXPECT_EQ(playback.reports.size() - before, paused ? 1 : 3);
+    }
+}
+
 TEST(PlaybackClock, FastForwardAndRewindReportEverySecondInTheirDirection)
 {
     Playback playback;

@@ -123,6 +123,8 @@ TEST(EngineProtocol, MalformedMessagesAreRefusedWithAReason)
         {"volume below nothing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(-1) << false << quint32(1); })},
         {"mute missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50); })},
         {"request number missing", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::SetVolume) << qint32(50) << false; })},
+        {"time before the title", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Seek) << qint64(-1); })},
+        {"time beyond any title", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Seek) << qint64(1LL << 40); })},
         {"bytes left over", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::Stop) << quint32(1); })},
         {"angle 0", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::ChooseStreams) << false << false << true << qint32(0); })},
         {"subtitles below off", rawFrame([](QDataStream &s) { s << quint8(Command::Kind::ChooseStreams) << false << true << qint32(-2) << false; })},
@@ -249,6 +251,7 @@ TEST(EngineProtocol, EveryMessageDecodesWholeAsItWasSent)
         {.kind = Command::Kind::Ping},
         {.kind = Command::Kind::ChooseStreams, .streams = {.audio = 7, .subtitle = StreamChoice::kSubtitlesOff, .angle = 9}},
         {.kind = Command::Kind::PlayFrom, .title = 3, .timeMs = 754321},
+        {.kind = Command::Kind::Seek, .timeMs = 5LL * 3600 * 1000 + 1},
     };
     ASSERT_EQ(std::size(commands), static_cast<size_t>(Command::kLastKind) + 1);
     for (const Command &command : commands) {

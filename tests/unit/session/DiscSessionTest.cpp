@@ -98,6 +98,10 @@ TEST(DiscSession, DecidesWhatEachCommandMayDoInEveryState)
          CommandText::noTitleMenu()},
         {"stopped: pause", stateOf(Phase::Stopped, 1, 0), Command::Pause, CommandText::notPlaying()},
         {"stopped: previous", stateOf(Phase::Stopped, 1, 0), Command::PreviousChapter, CommandText::notPlaying()},
+        {"idle: jump", stateOf(Phase::Idle), Command::Jump, CommandText::notPlaying()},
+        {"menu: jump", stateOf(Phase::Playing, 0), Command::Jump, CommandText::jumpInMenu()},
+        {"title: jump", stateOf(Phase::Playing, 1, 1), Command::Jump, none},
+        {"paused title: jump", stateOf(Phase::Paused, 1, 1), Command::Jump, none},
     };
     for (const Row &row : rows) {
         SessionFixture fixture;
@@ -205,6 +209,77 @@ TEST(DiscSession, ASecondPressBeforeTheJumpShowsCountsFromTheChapterAskedFor)
     emit fixture.host.refused(EngineProtocol::Refusal::Chapter);
     fixture.session.previousChapter();
     EXPECT_EQ(fixture.host.commands.value(3).chapter, 1);
+}
+
+// The first title of twoTitleDisc, 90 minutes long.
+std::shared_ptr<const DiscInfo> discOfAFilm()
+{
+    DiscInfo disc = *twoTitleDisc();
+    disc.titles[0].lengthMs = 90LL * 60 * 1000;
+    return std::make_shared<const DiscInfo>(disc);
+}
+
+TEST(DiscSession, AJumpAsksTheEngineForAMomentWithinTheTitleAndSaysWhere)
+{
+    struct Row {
+        const char *what;
+        qint64 fromMs;
+        qint64 byMs;
+        std::optional<qint64> toMs; // none: the moment given is where it goes
+        qint64 askedMs;
+        QString words;
+    };
+    const Row rows[] = {
+        {"on", 754'000, 10'000, {}, 764'000, "00:12:44 / 01:30:00"},
+        {"back", 754'000, -60'000, {}, 694'000, "00:11:34 / 01:30:00"},
+        {"back past the start", 4'000, -10'000, {}, 0, "00:00:00 / 01:30:00"},
+        {"on past the end", 5'370'000, 60'000, {}, 5'400'000, "01:30:00 / 01:30:00"},
+        {"to a moment", 754'000, 0, 3'600'000, 3'600'000, "01:00:00 / 01:30:00"},
+        {"to a moment past the end", 754'000, 0, 6'000'000, 5'400'000, "01:30:00 / 01:30:00"},
+    };
+    for (const Row &row : rows) {
+        SessionFixture fixture;
+        fixture.at(stateOf(Phase::Paused, 1, 1, discOfAFilm()));
+        fixture.host.reportTime(0, 1, 1, row.fromMs);
+        QSignalSpy words(&fixture.session, &DiscSession::noticed);
+        if (row.toMs)
+            fixture.session.jumpTo(*row.toMs);
+        else
+            fixture.session.jumpBy(row.byMs);
+        ASSERT_EQ(fixture.host.commands.size(), 1) << row.what;
+        EXPECT_EQ(fixture.host.commands[0].kind, Kind::Seek) << row.what;
+        EXPECT_EQ(fixture.host.commands[0].timeMs, row.askedMs) << row.what;
+        ASSERT_EQ(words.size(), 1) << row.what;
+        EXPECT_EQ(words[0][0].toString(), row.words) << row.what;
+    }
+}
+
+TEST(DiscSession, AJumpThatCannotBeMadeNowIsToldInWordsAndAsksNothing)
+{
+    SessionFixture fixture;
+    QSignalSpy words(&fixture.session, &DiscSession::noticed);
+    fixture.session.jumpBy(10'000);
+    fixture.at(stateOf(Phase::Playing, 0));
+    fixture.session.jumpBy(10'000);
+    EXPECT_TRUE(fixture.host.commands.isEmpty());
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_EQ(words[0][0].toString(), CommandText::notPlaying());
+    EXPECT_EQ(words[1][0].toString(), CommandText::jumpInMenu());
+
+    // One on its way: the next waits for its picture, told by a jumped time.
+    fixture.host.report(stateOf(Phase::Playing, 1, 0, discOfAFilm()));
+    fixture.session.jumpBy(10'000);
+    fixture.host.reportTime(0, 1, 0, 500);
+    fixture.session.jumpBy(10'000);
+    EXPECT_EQ(words.last()[0].toString(), CommandText::jumpUnderWay());
+    fixture.host.reportTime(0, 1, 1, 10'000, true);
+    fixture.session.jumpBy(10'000);
+    ASSERT_EQ(fixture.host.kinds(), (QList<Kind>{Kind::Seek, Kind::Seek}));
+    EXPECT_EQ(fixture.host.commands[1].timeMs, 20'000);
+    // Or for another title, should the first never show.
+    fixture.host.report(stateOf(Phase::Playing, 2, 0, discOfAFilm()));
+    fixture.session.jumpBy(10'000);
+    EXPECT_EQ(fixture.host.commands.size(), 3);
 }
 
 TEST(DiscSession, AStopHoldsUntilTheEngineHasStoppedAndTheNextPlayOpensAgain)

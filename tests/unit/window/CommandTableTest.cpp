@@ -89,12 +89,14 @@ TEST(CommandTable, TheManualPagesListTheKeysOfTheTable)
 TEST(CommandTable, TheHelpTellsEachCommandsKeysOnALine)
 {
     const QStringList lines = ShortcutKeys::helpText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 16);
+    ASSERT_EQ(lines.size(), 20);
     EXPECT_TRUE(lines[0].startsWith(QLatin1String("  Space "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[2].contains(QLatin1String("PgDown, N"))) << lines[2].toStdString();
-    EXPECT_TRUE(lines[9].contains(QLatin1String("Ctrl+Up, +  "))) << lines[9].toStdString();
-    EXPECT_TRUE(lines[15].startsWith(QLatin1String("  E "))) << lines[15].toStdString();
-    EXPECT_TRUE(lines[15].contains(QLatin1String("eject the disc"))) << lines[15].toStdString();
+    EXPECT_TRUE(lines[9].startsWith(QLatin1String("  Left "))) << lines[9].toStdString();
+    EXPECT_TRUE(lines[9].endsWith(QLatin1String("10 seconds back, in a title"))) << lines[9].toStdString();
+    EXPECT_TRUE(lines[13].contains(QLatin1String("Ctrl+Up, +  "))) << lines[13].toStdString();
+    EXPECT_TRUE(lines[19].startsWith(QLatin1String("  E "))) << lines[19].toStdString();
+    EXPECT_TRUE(lines[19].contains(QLatin1String("eject the disc"))) << lines[19].toStdString();
 }
 
 } // namespace

@@ -89,6 +89,34 @@ TEST(Keyboard, ArrowsSteerTheDiscMenuWhereverTheFocusIs)
     EXPECT_EQ(fixture.player->calls, QStringList{"ShowMenu(2)"});
 }
 
+TEST(Keyboard, InATitleArrowsJumpWhereverTheFocusIsAndAHeldOneJumpsOnce)
+{
+    KeyboardFixture fixture;
+    fixture.player->inTitle = true;
+    const QList<QWidget *> controls = {fixture.control<QFrame>(QStringLiteral("picScreen")),
+                                       fixture.control<QWidget>(QStringLiteral("picPlayer")), fixture.player,
+                                       fixture.button(0), fixture.button(8)};
+    for (QWidget *control : controls) {
+        fixture.focus(control);
+        fixture.player->calls.clear();
+        for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+            QTest::keyClick(control, key);
+        EXPECT_EQ(fixture.player->calls,
+                  (QStringList{"JumpBy(-10000)", "JumpBy(10000)", "JumpBy(60000)", "JumpBy(-60000)"}))
+            << control->objectName().toStdString();
+        EXPECT_TRUE(control->hasFocus()) << control->objectName().toStdString();
+        // Held: the repeats do nothing, and the focus stays.
+        fixture.player->calls.clear();
+        QTest::keyPress(control, Qt::Key_Right);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(control, &repeat);
+        QTest::keyRelease(control, Qt::Key_Right);
+        EXPECT_EQ(fixture.player->calls, QStringList{"JumpBy(10000)"}) << control->objectName().toStdString();
+        EXPECT_TRUE(control->hasFocus()) << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
+
 TEST(Keyboard, WithoutADiscMenuArrowsMoveTheFocusAlongTheBar)
 {
     KeyboardFixture fixture;
