@@ -497,6 +497,20 @@ void VlcEngine::handleTitleChanged(int title)
         m_chainRestartDue = false;
     }
     m_state.title = title;
+    // Chained into by the disc: played again from its first frame at once,
+    // before anything else, before libVLC reads much of it with the clock of
+    // the title before (which it takes for late, and makes its delay longer
+    // for good).
+    // libVLC tells the new title before it sets the chapter: a later chapter
+    // that is still the last title's may not be this title's, which is known
+    // by the title's first time.
+    if (chained) {
+        const int chapter = libvlc_media_player_get_chapter(m_player.get());
+        if (chapter > 0 && chapter == lastChapter)
+            m_chainRestartDue = true;
+        else
+            restartChainedTitle(chapter);
+    }
     // The window gives the picture its shape before its first frame: as the
     // title changes, its pictures are still on their way.
     if (disc)
@@ -511,19 +525,6 @@ void VlcEngine::handleTitleChanged(int title)
     updateAudioLanguage();
     chooseSubtitles();
     updateStreams();
-    // Chained into by the disc: played again from its first frame at once,
-    // before libVLC reads much of it with the clock of the title before
-    // (which it takes for late, and makes its delay longer for good).
-    // libVLC tells the new title before it sets the chapter: a later chapter
-    // that is still the last title's may not be this title's, which is known
-    // by the title's first time.
-    if (chained) {
-        const int chapter = libvlc_media_player_get_chapter(m_player.get());
-        if (chapter > 0 && chapter == lastChapter)
-            m_chainRestartDue = true;
-        else
-            restartChainedTitle(chapter);
-    }
     carryOut(waiting);
     if (changed)
         carryOut(m_resume.titleBegan(title));
