@@ -100,6 +100,10 @@ TEST(PopupOnX, RightClickOnTheFullScreenPictureOpensTheMenu)
     ASSERT_NE(fullScreen, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
     MenuWatcher watcher(fixture.window->menu());
+    // The poll has looked with the full-screen window in front: the X
+    // server's presses are heard from its first look on, and the title menu
+    // waited for above may still be the last window's picture on the screen.
+    waitForTicks(*fixture.window, 2);
 
     // Up and left, so that the menu fits below and right of the cursor.
     const QPoint somewhere = fullScreen->geometry().center() - QPoint(200, 150);
