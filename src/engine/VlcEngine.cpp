@@ -474,6 +474,7 @@ void VlcEngine::handleTitleChanged(int title)
     if (changed) {
         endRewind();
         m_time->startTitle(disc, title);
+        DiscRegisters::setOtherAngleCells(disc ? disc->otherAngleCells(title) : QList<OtherAngleCell>());
     }
     m_state.title = title;
     // The window gives the picture its shape before its first frame: as the
