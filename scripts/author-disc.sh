@@ -22,7 +22,7 @@ set -euo pipefail
 
 out=${1:?usage: author-disc.sh OUTDIR}
 # Raised whenever what this script makes changes, so old trees are remade.
-version=14
+version=15
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 # Some twenty seconds of ffmpeg and dvdauthor with nothing else to show.
 echo "author-disc.sh: authoring the demo and test discs into $out (once, some 20 seconds)" >&2

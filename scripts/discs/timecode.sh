@@ -5,7 +5,7 @@
 #
 #   timecode.sh OUTDIR
 #
-# leaves OUTDIR/timecode/VIDEO_TS. The disc opens on a one-second title menu
+# leaves OUTDIR/timecode/VIDEO_TS and OUTDIR/chain/VIDEO_TS. The first disc opens on a one-second title menu
 # that leads into its title by itself. The title is forty seconds at 25
 # frames a second, in four ten-second chapters (dark red, green, blue,
 # ochre). Its title set has a root menu (grey) with four buttons, one per
@@ -20,6 +20,11 @@
 # - a white square of 32 pixels in each corner, to tell where the frame lies;
 # - the time as text, for people.
 # The menus carry no cells and no corners.
+#
+# The chain disc: three titles of three seconds in one title set without
+# menus, chained by their post commands (dark red, green, ochre), the last
+# back to the manager's title menu (grey, held). Title n's frames carry the
+# numbers from 256 (n - 1) on, so that the picture tells the title too.
 set -euo pipefail
 
 out=${1:?usage: timecode.sh OUTDIR}
@@ -112,3 +117,41 @@ OUTLINE
 run_dvdauthor PAL "$work/disc.xml" "$work/dvdauthor.log"
 
 move_video_ts "$work/timecode" "$out/timecode"
+
+# --- chain -------------------------------------------------------------------
+chain_pgcs=""
+for i in 0 1 2; do
+  colour=${colours[$((i == 2 ? 3 : i))]}
+  ff -f lavfi -i "color=c=$colour:s=720x576:r=$rate:d=3" \
+     -f lavfi -i "$(cells $((i * 256)))" \
+     -f lavfi -i "sine=frequency=$((330 + 110 * i)):sample_rate=48000:duration=3" \
+     -filter_complex "[0:v]$corners,drawtext=fontfile=$font:fontsize=56:fontcolor=white:x=(w-tw)/2:y=420:text='Title $((i + 1)) %{pts\:hms}'[bg];[bg][1:v]overlay=0:208:shortest=1[v]" \
+     -map '[v]' -map 2:a -t 3 -target pal-dvd -b:v 5000k -maxrate 8000k -aspect 4:3 "$work/chain$i.mpg"
+  if ((i < 2)); then post="jump title $((i + 2));"; else post="call vmgm menu 1;"; fi
+  chain_pgcs+="<pgc><vob file=\"$work/chain$i.mpg\"/><post>$post</post></pgc>"
+done
+ff -f lavfi -i "color=c=0x404040:s=720x576:r=$rate:d=1" -f lavfi -i "anullsrc=r=48000:cl=stereo" -t 1 \
+   -vf "drawtext=fontfile=$font:fontsize=64:fontcolor=white:x=(w-tw)/2:y=250:text='CHAIN'" \
+   -target pal-dvd -b:v 2000k -aspect 4:3 "$work/chain-menu.mpg"
+cat > "$work/chain.xml" <<XML
+<dvdauthor dest="$work/chain" jumppad="yes">
+  <vmgm>
+    <fpc>jump title 1;</fpc>
+    <menus>
+      <video format="pal" aspect="4:3"/>
+      <pgc entry="title">
+        <vob file="$work/chain-menu.mpg" pause="inf"/>
+      </pgc>
+    </menus>
+  </vmgm>
+  <titleset>
+    <titles>
+      <video format="pal" aspect="4:3"/>
+      <audio lang="ja"/>
+      $chain_pgcs
+    </titles>
+  </titleset>
+</dvdauthor>
+XML
+run_dvdauthor PAL "$work/chain.xml" "$work/chain.log"
+move_video_ts "$work/chain" "$out/chain"

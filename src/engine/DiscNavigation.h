@@ -19,11 +19,13 @@ enum class TitleMenuRoute {
 
 // Whether the disc went by itself from one title into another of the same
 // title set (titles chained by their post commands, as "Play All" does). libVLC
-// starts its clock again only where the title set changes, or on a jump or a
-// seek of its own: into another title of the same set its pictures come with
-// time stamps that start again, which it takes for late or early, and the
-// picture stalls while the time runs. A seek to where the title is makes
-// libVLC start its clock again.
+// starts its clock again only where the title set changes, or on a jump of its
+// own: into another title of the same set its pictures come with time stamps
+// that start again, which it takes for late. It then drops what it holds
+// (the last half second of the title before) and may wait longer for every
+// picture from then on, by as much as it was late. Played again from its
+// start at once, the title comes from its first frame, with libVLC's clock
+// started afresh.
 [[nodiscard]] bool needsClockRestart(const DiscInfo &disc, int fromTitle, int toTitle);
 
 } // namespace DiscNavigation

@@ -53,6 +53,7 @@ public:
     // title's time has been told since it began, after which the reports
     // bring the picture's chapter.
     void setReaderChapter(int chapter) { m_readerChapter = chapter; }
+    [[nodiscard]] int readerChapter() const { return m_readerChapter; }
     [[nodiscard]] bool titleReported() const { return m_titleReported; }
 
 signals:

@@ -177,15 +177,6 @@ void TrickPlay::dropSeek()
     m_playedOnAt.reset();
 }
 
-void TrickPlay::restartClock(const QList<qint64> &chapterStartsMs)
-{
-    const int chapter = libvlc_media_player_get_chapter(m_player);
-    qint64 at = 0;
-    if (chapter >= 0 && chapter < chapterStartsMs.size())
-        at = chapterStartsMs[chapter];
-    libvlc_media_player_set_time(m_player, at);
-}
-
 void TrickPlay::step(qint64 targetMs)
 {
     libvlc_media_player_set_time(m_player, targetMs);

@@ -50,9 +50,6 @@ public:
     void dropSeek();
     // A jump under way stays paused where it lands; false when none is.
     [[nodiscard]] bool pauseAfterSeek();
-    // Seeks to where the title is, the start of the chapter the disc went
-    // into, which starts libVLC's clock again.
-    void restartClock(const QList<qint64> &chapterStartsMs);
 
 signals:
     // The rewind reached the title's start and stopped there.

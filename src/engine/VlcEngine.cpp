@@ -189,6 +189,7 @@ void VlcEngine::startMedia(bool atTitleMenu)
     m_menus.mediaStarting();
     m_log->clearDetail();
     m_phases->mediaStarting();
+    m_chainRestartDue = false;
     m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(m_discPath).constData()));
     if (!m_media)
         return fail(FailureText::unreadable(m_discPath));
@@ -247,6 +248,7 @@ void VlcEngine::stop()
     endPlay();
     m_phases->stopAsked();
     m_menus.cancel();
+    m_chainRestartDue = false;
     libvlc_media_player_stop(m_player.get());
     m_state.phase = Phase::Stopped;
     publish();
@@ -266,6 +268,7 @@ void VlcEngine::playBackwards(double speed)
 {
     if (!m_player)
         return;
+    m_chainRestartDue = false;
     if (m_trick->rewind(speed, m_state.rewinding || m_state.phase == Phase::Paused))
         m_phases->heldStill();
     m_state.phase = Phase::Playing;
@@ -311,6 +314,8 @@ void VlcEngine::playChapter(int chapter)
         return;
     m_resume.cancel();
     endRewind();
+    // The viewer's jump wins over a chained title's restart still to come.
+    m_chainRestartDue = false;
     m_menus.chapterAsked(PlaybackClock::wallNow());
     libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
@@ -443,8 +448,21 @@ void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
     // one of the reader's tries past a stretch it cannot read.
     if (title != m_state.title || ReadRecovery::skipping())
         return;
+    if (m_chainRestartDue)
+        return restartChainedTitle(libvlc_media_player_get_chapter(m_player.get()));
     m_time->sample(milliseconds, wall);
     carryOut(m_resume.timeTold(title));
+}
+
+void VlcEngine::restartChainedTitle(int chapter)
+{
+    // From the start of the chapter the disc went into, with libVLC's clock
+    // started afresh; a seek would land on a later video unit.
+    m_chainRestartDue = false;
+    if (chapter > 0)
+        libvlc_media_player_set_chapter(m_player.get(), chapter);
+    else
+        libvlc_media_player_set_title(m_player.get(), m_state.title);
 }
 
 void VlcEngine::reportTime(const PlaybackClock::Report &report)
@@ -471,12 +489,29 @@ void VlcEngine::handleTitleChanged(int title)
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
     const bool changed = title != m_state.title;
+    int lastChapter = -1;
     if (changed) {
+        lastChapter = m_time->readerChapter();
         endRewind();
         m_time->startTitle(disc, title);
         DiscRegisters::setOtherAngleCells(disc ? disc->otherAngleCells(title) : QList<OtherAngleCell>());
+        m_chainRestartDue = false;
     }
     m_state.title = title;
+    // Chained into by the disc: played again from its first frame at once,
+    // before anything else, before libVLC reads much of it with the clock of
+    // the title before (which it takes for late, and makes its delay longer
+    // for good).
+    // libVLC tells the new title before it sets the chapter: a later chapter
+    // that is still the last title's may not be this title's, which is known
+    // by the title's first time.
+    if (chained) {
+        const int chapter = libvlc_media_player_get_chapter(m_player.get());
+        if (chapter > 0 && chapter == lastChapter)
+            m_chainRestartDue = true;
+        else
+            restartChainedTitle(chapter);
+    }
     // The window gives the picture its shape before its first frame: as the
     // title changes, its pictures are still on their way.
     if (disc)
@@ -491,8 +526,6 @@ void VlcEngine::handleTitleChanged(int title)
     updateAudioLanguage();
     chooseSubtitles();
     updateStreams();
-    if (chained)
-        m_trick->restartClock(disc->chapterStarts(title));
     carryOut(waiting);
     if (changed)
         carryOut(m_resume.titleBegan(title));

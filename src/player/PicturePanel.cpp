@@ -46,6 +46,7 @@ PicturePanel::PicturePanel(DiscSession &session, QWidget *holder) : QWidget(hold
     // However it was asked, the desktop's media controls too.
     connect(&m_session, &DiscSession::soundAsked, this, &PicturePanel::showVolume);
     connect(&m_session, &DiscSession::noticed, this, &PicturePanel::showWords);
+    connect(&m_session, &DiscSession::jumpAsked, this, &PicturePanel::showJump);
     m_title = m_session.state().title;
     m_chapter = m_session.state().chapter;
     m_pace = paceOf(m_session.state());
@@ -131,6 +132,12 @@ void PicturePanel::showWords(const QString &words)
     m_words = words;
     showForAMoment();
     emit told(words);
+}
+
+void PicturePanel::showJump(const QString &whereTo)
+{
+    showForAMoment();
+    emit told(whereTo);
 }
 
 void PicturePanel::dismiss()

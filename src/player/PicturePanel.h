@@ -41,6 +41,9 @@ public:
     void showVolume();
     // Shown with words of the session's for the viewer.
     void showWords(const QString &words);
+    // Shown for a jump in time: its time line tells where to, the screen
+    // reader is told the words.
+    void showJump(const QString &whereTo);
     // Gone at once: full screen has ended.
     void dismiss();
     void onPointerMoved();

@@ -494,7 +494,7 @@ void DiscSession::jumpTo(qint64 ms)
     m_jumpAskedClock.start();
     m_host.seek(ms);
     const QString words = TimeCode::clockText(ms);
-    emit noticed(lengthMs > 0 ? words + QStringLiteral(" / ") + TimeCode::clockText(lengthMs) : words);
+    emit jumpAsked(lengthMs > 0 ? words + QStringLiteral(" / ") + TimeCode::clockText(lengthMs) : words);
 }
 
 void DiscSession::nextStream(Stream stream)

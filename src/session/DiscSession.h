@@ -184,6 +184,10 @@ signals:
     // command that had nothing to do): the panel over the picture shows it for
     // a moment and the screen reader is told it. Never a box.
     void noticed(const QString &words);
+    // A jump in time has been asked: where to, of how long, in words. The
+    // panel's own time line shows the moment, so these are not a line of it;
+    // the screen reader is told them.
+    void jumpAsked(const QString &whereTo);
 
 private:
     void require(Command command) const;

@@ -300,6 +300,31 @@ TEST(ScratchedDisc, ADriveThatTakesSecondsPerBadBlockHoldsNeitherTheWindowNorEnd
                  qPrintable(seen.words.value(0)));
 }
 
+// Stopped while the reader tries past a long stretch of slow reads: the tries
+// end with the read under way, and the helper plays the next disc.
+TEST(ScratchedDisc, StopWhileTheReaderTriesPastAStretchEndsTheTriesAtOnce)
+{
+    const TitleBytes title(kTitleVob);
+    ASSERT_TRUE(title.known());
+    constexpr int kDelayMs = 1500;
+    ScratchedTimeCodeDisc scratched(title.byteAt(12000), title.byteAt(30000), kDelayMs);
+    TimeCodeDisc &disc = scratched.disc;
+    disc.playIntoTitle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scratched.stretch.failedReads().isEmpty(); }, 30000));
+    disc.click(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disc.state().phase == EngineState::Phase::Stopped; }, 10000));
+    const qsizetype failedThen = scratched.stretch.failedReads().size();
+    QTest::qWait(2 * kDelayMs);
+    EXPECT_LE(scratched.stretch.failedReads().size(), failedThen + 1) << "the tries went on after the stop";
+    EXPECT_TRUE(disc.boxes.boxes.isEmpty()) << disc.boxes.boxes.value(0).text.toStdString();
+    EXPECT_TRUE(scratched.words.isEmpty());
+    // The same helper plays on.
+    const qint64 helper = disc.engine->processId();
+    disc.click(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return disc.shown().kind == Reading::Kind::Frame; }, kOpenTimeoutMs));
+    EXPECT_EQ(disc.engine->processId(), helper);
+}
+
 TEST(ScratchedDisc, ATitleUnreadableToItsEndStopsWithTheUnreadableSectorText)
 {
     const TitleBytes title(kTitleVob);

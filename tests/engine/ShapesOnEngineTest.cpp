@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,6 +25,22 @@ struct TitleLog {
                 titles.append(state.title);
         });
     }
+};
+
+// The seconds of each title's time as the window was told them, in order:
+// told while that title played (a title's time comes after its state).
+struct TitleTimes {
+    QMap<int, QList<int>> seconds;
+
+    explicit TitleTimes(EngineFixture &fixture)
+    {
+        QObject::connect(fixture.player, &DvdPlayer::DVDNotify, fixture.player,
+                         [this, &fixture](qint32 code, const QVariant &, const QVariant &) {
+                             if (code == 282)
+                                 seconds[fixture.state().title].append(fixture.seconds());
+                         });
+    }
+    [[nodiscard]] int last(int title) const { return seconds.value(title).value(seconds.value(title).size() - 1, -1); }
 };
 
 bool waitForTitle(EngineFixture &fixture, int title, int timeout = kStepTimeoutMs)
@@ -62,10 +79,13 @@ TEST(Shapes, AWarningTitlePlaysBeforeTheMenu)
 
 TEST(Shapes, PlayAllPlaysTitlesTwoToFourThroughAndBackToTheMenu)
 {
-    // Each episode is eight seconds long, in a colour of its own; each is
-    // watched to its last seconds, its picture moving on with its time.
+    // Each episode is eight seconds long in two chapters, in a colour of its
+    // own; each is watched from its start to its last seconds, its picture
+    // moving on with its own time (the one before it leaves its time and
+    // status line behind as the title changes).
     EngineFixture fixture(kShapes + "/playall");
     const TitleLog log(fixture);
+    const TitleTimes times(fixture);
     fixture.click(0);
     const struct {
         int title;
@@ -76,12 +96,14 @@ TEST(Shapes, PlayAllPlaysTitlesTwoToFourThroughAndBackToTheMenu)
         EXPECT_TRUE(fixture.waitForPicture(episode.picture)) << "title " << episode.title;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return fixture.state().title == episode.title && fixture.seconds() >= 6
-                       && fixture.status().startsWith(" [ Chapter.2 - 00:00:0");
+                return times.last(episode.title) >= 6 && fixture.status().startsWith(" [ Chapter.2 - 00:00:0");
             },
             kStepTimeoutMs))
-            << "title " << episode.title << " at " << fixture.seconds() << " s, " << fixture.status().toStdString();
+            << "title " << episode.title << " at " << times.last(episode.title) << " s, "
+            << fixture.status().toStdString();
         EXPECT_EQ(fixture.picture(), episode.picture) << "title " << episode.title;
+        // From its first chapter's start, chained into or not.
+        EXPECT_EQ(times.seconds.value(episode.title).value(0, -1), 0) << "title " << episode.title;
     }
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu));
     EXPECT_EQ(log.titles, (QList<int>{2, 3, 4, 0}));

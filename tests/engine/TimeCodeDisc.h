@@ -27,7 +27,7 @@ struct TimeCodeDisc : EngineFixture {
 
     ScreenFrameReader reader;
 
-    TimeCodeDisc() : EngineFixture(kDiscs + "/timecode") {}
+    explicit TimeCodeDisc(const QString &disc = kDiscs + "/timecode") : EngineFixture(disc) {}
 
     [[nodiscard]] Reading shown() const { return reader.read(player->videoWindow()); }
     [[nodiscard]] bool showsFrameFrom(qint64 ms) const

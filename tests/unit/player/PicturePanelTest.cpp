@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 
 #include "player/PicturePanel.h"
+#include "protocol/TimeCode.h"
 #include "session/DiscSession.h"
 
 #include <QSignalSpy>
@@ -175,6 +176,20 @@ TEST(PicturePanel, ShowsAndTellsTheVolumeAndTheSessionsWords)
     emit fixture.session.noticed(QStringLiteral("音声 1/3"));
     EXPECT_FALSE(fixture.panel->isVisible());
     EXPECT_EQ(fixture.toldWords(), (QStringList{QStringLiteral("アングルはありません"), QStringLiteral("音声 1/3")}));
+}
+
+TEST(PicturePanel, AJumpIsShownOnTheTimeLineOnceAndToldWhereTo)
+{
+    PanelFixture fixture;
+    fixture.report(Phase::Playing);
+    fixture.host.reportTime(TimeCode::pack(0, 0, 5, 0), 1, 0, 5'000);
+    ASSERT_TRUE(fixture.momentIsOver());
+    fixture.session.jumpBy(10'000);
+    EXPECT_TRUE(fixture.panel->isVisible());
+    // The jump's picture comes: the time line tells it, and nothing else does.
+    fixture.host.reportTime(TimeCode::pack(0, 0, 15, 0), 1, 0, 15'000, true);
+    EXPECT_EQ(fixture.panel->lines(), (QStringList{QStringLiteral("チャプター 1 / 4"), QStringLiteral("00:00:15 / 00:00:40")}));
+    EXPECT_EQ(fixture.toldWords(), QStringList{QStringLiteral("00:00:15 / 00:00:40")});
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST(DiscSession, AJumpAsksTheEngineForAMomentWithinTheTitleAndSaysWhere)
         SessionFixture fixture;
         fixture.at(stateOf(Phase::Paused, 1, 1, discOfAFilm()));
         fixture.host.reportTime(0, 1, 1, row.fromMs);
-        QSignalSpy words(&fixture.session, &DiscSession::noticed);
+        QSignalSpy words(&fixture.session, &DiscSession::jumpAsked);
         if (row.toMs)
             fixture.session.jumpTo(*row.toMs);
         else
