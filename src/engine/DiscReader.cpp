@@ -231,6 +231,39 @@ QList<qint64> chapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet)
     return starts;
 }
 
+// The cells of angles after the first in the chain of a title's chapters.
+QList<OtherAngleCell> otherAngleCells(const ifo_handle_t *setInfo, int titleNumberInSet)
+{
+    const vts_ptt_srpt_t *chapters = setInfo->vts_ptt_srpt;
+    const pgcit_t *chains = setInfo->vts_pgcit;
+    if (!chapters || !chains || !chapters->title || !chains->pgci_srp || titleNumberInSet < 1
+        || titleNumberInSet > chapters->nr_of_srpts)
+        return {};
+    const ttu_t &unit = chapters->title[titleNumberInSet - 1];
+    if (!unit.ptt || unit.nr_of_ptts < 1)
+        return {};
+    const int chain = unit.ptt[0].pgcn;
+    if (chain < 1 || chain > chains->nr_of_pgci_srp || !chains->pgci_srp[chain - 1].pgc)
+        return {};
+    const pgc_t *pgc = chains->pgci_srp[chain - 1].pgc;
+    if (!pgc->cell_playback)
+        return {};
+    QList<OtherAngleCell> cells;
+    qint64 firstAngleMs = 0;
+    for (int cell = 0; cell < pgc->nr_of_cells; ++cell) {
+        const cell_playback_t &playback = pgc->cell_playback[cell];
+        if (playback.block_type != BLOCK_TYPE_ANGLE_BLOCK)
+            continue;
+        if (playback.block_mode == BLOCK_MODE_FIRST_CELL)
+            firstAngleMs = playingTimeMs(playback.playback_time);
+        else
+            cells.append({.firstSector = playback.first_sector,
+                          .lastSector = playback.last_sector,
+                          .firstAngleMs = firstAngleMs});
+    }
+    return cells;
+}
+
 } // namespace
 
 std::optional<DiscFacts> DiscReader::read(const QString &path, QString *error)
@@ -263,6 +296,7 @@ std::optional<DiscFacts> DiscReader::read(const QString &path, QString *error)
                             .titleSet = table->title[index].title_set_nr,
                             .angles = std::max<int>(table->title[index].nr_of_angles, 1)});
     info.chapterStartsMs.resize(info.titles.size());
+    info.otherAngleCellsOf.resize(info.titles.size());
     if (info.titles.isEmpty())
         return fail(QStringLiteral("再生できるタイトルがありません"));
 
@@ -294,6 +328,7 @@ std::optional<DiscFacts> DiscReader::read(const QString &path, QString *error)
             if (table->title[index].title_set_nr == set) {
                 info.titles[index].lengthMs = titleLengthInSetMs(setInfo.get(), table->title[index].vts_ttn);
                 info.chapterStartsMs[index] = chapterTimes(setInfo.get(), table->title[index].vts_ttn);
+                info.otherAngleCellsOf[index] = otherAngleCells(setInfo.get(), table->title[index].vts_ttn);
             }
         }
     }

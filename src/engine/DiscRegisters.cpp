@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -28,7 +29,31 @@ dvdnav_status_t keep(dvdnav_status_t status, dvdnav_t **dest)
     return status;
 }
 
+// The title's cells of other angles, read on libVLC's thread with each time.
+std::mutex cellsLock;
+QList<OtherAngleCell> otherAngleCells;
+
 } // namespace
+
+extern "C" int64_t dvdnav_get_current_time(dvdnav_t *self)
+{
+    using CurrentTime = int64_t (*)(dvdnav_t *);
+    static const auto own = libdvdnavOwn<CurrentTime>("dvdnav_get_current_time");
+    if (!own)
+        return 0;
+    const int64_t ticks = own(self);
+    // The video unit read last is the one that time is of.
+    const dsi_t *unit = dvdnav_get_current_nav_dsi(self);
+    if (!unit || dvdnav_is_domain_vts(self) != 1)
+        return ticks;
+    const uint32_t sector = unit->dsi_gi.nv_pck_lbn;
+    const std::lock_guard lock(cellsLock);
+    for (const OtherAngleCell &cell : otherAngleCells) {
+        if (sector >= cell.firstSector && sector <= cell.lastSector)
+            return std::max<int64_t>(ticks - cell.firstAngleMs * 90, 0); // 90 kHz ticks
+    }
+    return ticks;
+}
 
 extern "C" dvdnav_status_t dvdnav_open2(dvdnav_t **dest, void *priv, const dvdnav_logger_cb *logger,
                                         const char *path)
@@ -86,6 +111,12 @@ bool setAngle(int angle)
 {
     const std::lock_guard lock(handleLock);
     return openHandle && dvdnav_angle_change(openHandle, angle) == DVDNAV_STATUS_OK;
+}
+
+void setOtherAngleCells(QList<OtherAngleCell> cells)
+{
+    const std::lock_guard lock(cellsLock);
+    otherAngleCells = std::move(cells);
 }
 
 } // namespace DiscRegisters

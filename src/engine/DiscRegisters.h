@@ -1,12 +1,17 @@
 #pragma once
 
+#include "engine/DiscFacts.h"
+
 #include <optional>
 
 // The registers of the disc libVLC plays, read and set through libdvdnav's
 // own handle of it: libVLC 3 offers no angles. The engine's program defines
 // libdvdnav's open and close functions itself (its link exports them, as for
 // ManagerMenuTitle), which hand on to libdvdnav's and keep the handle of the
-// disc open meanwhile. libdvdnav locks its machine for each call, so that the
+// disc open meanwhile, and its time of the title, which libVLC reports as
+// its own: libdvdnav counts angle 1's cell of an angle block into it while
+// another angle's cell plays, and the program takes that cell's time off
+// again (setOtherAngleCells). libdvdnav locks its machine for each call, so that the
 // engine's thread may ask while libVLC's reads.
 namespace DiscRegisters {
 
@@ -33,5 +38,8 @@ struct Streams {
 // Sets the angle register (from 1); false where the title has no such
 // angle or no disc is open. The disc shows it from its next angle block on.
 bool setAngle(int angle);
+// The cells of other angles than the first in the title that plays; none
+// outside titles.
+void setOtherAngleCells(QList<OtherAngleCell> cells);
 
 } // namespace DiscRegisters

@@ -494,6 +494,7 @@ void VlcEngine::handleTitleChanged(int title)
         lastChapter = m_time->readerChapter();
         endRewind();
         m_time->startTitle(disc, title);
+        DiscRegisters::setOtherAngleCells(disc ? disc->otherAngleCells(title) : QList<OtherAngleCell>());
         m_chainRestartDue = false;
     }
     m_state.title = title;

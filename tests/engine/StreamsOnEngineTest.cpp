@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "SoundRecorder.h"
+#include "TimeCodeDisc.h"
 
 #include "session/CommandText.h"
 
@@ -186,6 +187,31 @@ TEST(Streams, TheAngleChosenIsTheAngleShownInTheAngleBlock)
     EXPECT_TRUE(second) << "the picture shows " << name(fixture.picture());
     EXPECT_FALSE(firstAngle);
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+
+    // The status line tells the time the viewer sees: angle 2's cell counted
+    // in place of angle 1's, chapter 2 from 4 s while it shows (a second's
+    // leeway for the line's whole seconds as the picture turns), and chapter 3
+    // from 8 s after it.
+    QStringList toldInAngle2;
+    const bool after = QTest::qWaitFor(
+        [&] {
+            if (fixture.picture() == Picture::Chapter4)
+                toldInAngle2.append(fixture.status());
+            return fixture.picture() == Picture::Chapter3;
+        },
+        kOpenTimeoutMs);
+    ASSERT_TRUE(after) << "the picture shows " << name(fixture.picture());
+    ASSERT_FALSE(toldInAngle2.isEmpty());
+    for (const QString &told : toldInAngle2) {
+        const std::optional<Status> status = parseStatus(told);
+        ASSERT_TRUE(status) << told.toStdString();
+        EXPECT_TRUE(status->chapter == 2 && status->seconds >= 3 && status->seconds <= 8) << told.toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parseStatus(fixture.status()).has_value(); }, kStepTimeoutMs));
+    const Status chapter3 = *parseStatus(fixture.status());
+    EXPECT_EQ(chapter3.chapter, 3) << fixture.status().toStdString();
+    EXPECT_GE(chapter3.seconds, 7);
+    EXPECT_LE(chapter3.seconds, 9);
 }
 
 // Where there is nothing to choose, a word and nothing more: no box, and the

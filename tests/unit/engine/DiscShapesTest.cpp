@@ -68,6 +68,12 @@ TEST(DiscShapes, ChaptersOfAMultiAngleTitleAreCountedOnOneAngle)
     EXPECT_EQ(angles.titleSets[0].subtitlesForced, (QList<bool>{false, false}));
     // Its angle block gives the title two angles; the other discs' titles have one.
     EXPECT_EQ(angles.titles[0].angles, 2);
+    // Angle 2's cell lies after angle 1's, which is four seconds long.
+    const QList<OtherAngleCell> otherAngles = angles.otherAngleCells(1);
+    ASSERT_EQ(otherAngles.size(), 1);
+    EXPECT_NEAR(otherAngles[0].firstAngleMs, 4000, 200);
+    EXPECT_LT(otherAngles[0].firstSector, otherAngles[0].lastSector);
+    EXPECT_TRUE(angles.otherAngleCells(2).isEmpty());
     EXPECT_EQ(readOrFail(kShapes + "/playall").titles[0].angles, 1);
 }
 
