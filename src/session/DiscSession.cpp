@@ -37,7 +37,7 @@ DiscSession::DiscSession(EngineHost &host, QString discPath, DiscLocator locator
     qRegisterMetaType<EngineState>();
     connect(&m_host, &EngineHost::stateChanged, this, &DiscSession::onEngineState);
     connect(&m_host, &EngineHost::timeReported, this, &DiscSession::onTimeReported);
-    connect(&m_host, &EngineHost::failed, this, &DiscSession::tell);
+    connect(&m_host, &EngineHost::failed, this, &DiscSession::onFailed);
     connect(&m_host, &EngineHost::refused, this, &DiscSession::onRefused);
     // The disc's menus may choose over the viewer, as the disc was made.
     connect(&m_host, &EngineHost::discChoseStreams, this, [this](const StreamChoice &streams) { m_streams = streams; });
@@ -714,6 +714,19 @@ void DiscSession::onUnavailable()
     }
     tell(CommandText::engineUnavailable());
     ejectNow();
+}
+
+void DiscSession::onFailed(const QString &description)
+{
+    // A place the disc failed on its way to (the helper ended, the disc
+    // would not play on) is not tried again: the next Play starts the disc
+    // afresh instead of failing there each time.
+    if (m_resumingTo) {
+        if (m_store)
+            m_store->forgetPlace(m_resumingTo->discId);
+        m_resumingTo.reset();
+    }
+    tell(description);
 }
 
 void DiscSession::tell(const QString &description)

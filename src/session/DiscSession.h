@@ -195,6 +195,7 @@ private:
     void onTimeReported(const EngineProtocol::TimeReport &time);
     void onRefused(EngineProtocol::Refusal refusal);
     void onUnavailable();
+    void onFailed(const QString &description);
     void tell(const QString &description);
     void askSound(int volume, bool muted);
     // The title set whose menus the root menu call shows.

@@ -963,6 +963,36 @@ TEST(DiscSession, PlayOnADiscLeftSomewhereGoesStraightThereAndSaysSo)
     }
 }
 
+TEST(DiscSession, APlaceTheDiscFailedOnItsWayToIsForgottenAndTheNextPlayStartsAfresh)
+{
+    PlacesFixture fixture;
+    fixture.keep(1, 754000);
+    fixture.session.play();
+    fixture.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    ASSERT_EQ(fixture.playFroms().size(), 1);
+    QSignalSpy failed(&fixture.session, &DiscSession::failed);
+    emit fixture.host.failed(QStringLiteral("the helper ended"));
+    EXPECT_FALSE(fixture.kept());
+    // The box is told all the same.
+    ASSERT_TRUE(failed.wait(1000));
+    fixture.host.report(stateOf(Phase::Stopped, -1, -1, fixture.disc));
+    fixture.session.play();
+    fixture.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    EXPECT_EQ(fixture.playFroms().size(), 1);
+
+    // A failure once the place has been reached leaves it kept.
+    fixture.keep(1, 20000);
+    PlacesFixture landed;
+    landed.store = std::make_unique<StateStore>(fixture.dir.path());
+    landed.session.setStateStore(landed.store.get());
+    landed.session.play();
+    landed.host.report(stateOf(Phase::Opening, -1, -1, fixture.disc));
+    landed.host.report(stateOf(Phase::Playing, 1, 0, fixture.disc));
+    landed.host.reportTime(0, 1, 0, 20000, true);
+    emit landed.host.failed(QStringLiteral("the disc cannot be read"));
+    EXPECT_TRUE(StateStore(fixture.dir.path()).place(fixture.disc->discId));
+}
+
 TEST(DiscSession, ThePlaceIsKeptAtStopAndAtTheEndButNotBeforeTheDiscIsThere)
 {
     PlacesFixture fixture;
