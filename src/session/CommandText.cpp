@@ -31,6 +31,11 @@ QString jumpInMenu()
     return QStringLiteral("メニューの表示中は時間を移動できません。");
 }
 
+QString jumpInTrickPlay()
+{
+    return QStringLiteral("早送り・巻き戻しの間は時間を移動できません。");
+}
+
 QString jumpUnderWay()
 {
     return QStringLiteral("移動中です。");

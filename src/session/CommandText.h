@@ -11,6 +11,8 @@ namespace CommandText {
 [[nodiscard]] QString speedInMenu();
 [[nodiscard]] QString jumpInMenu();
 [[nodiscard]] QString jumpUnderWay();
+// A jump asked during fast forward or rewind, which goes on.
+[[nodiscard]] QString jumpInTrickPlay();
 [[nodiscard]] QString lastChapter();
 [[nodiscard]] QString chapterRefused();
 [[nodiscard]] QString noRootMenu();

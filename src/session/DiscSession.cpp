@@ -290,6 +290,8 @@ std::optional<QString> DiscSession::refusal(Command command) const
             return CommandText::jumpInMenu();
         if (jumpUnderWay())
             return CommandText::jumpUnderWay();
+        if (m_state.rewinding || m_state.rate > 1.0)
+            return CommandText::jumpInTrickPlay();
         return std::nullopt;
     case Command::RootMenu:
         if (!disc)

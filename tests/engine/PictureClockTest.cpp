@@ -161,8 +161,6 @@ TEST(PictureClock, AnArrowsJumpShowsTheMomentItSaysAndTheStatusLineFollowsAtOnce
     const Row rows[] = {
         {"10 s on", Qt::Key_Right, [] {}, 10000},
         {"10 s back", Qt::Key_Left, [] {}, -10000},
-        {"10 s on from fast forward", Qt::Key_Right, [&] { disc.click(6); QTest::qWait(1000); }, 10000},
-        {"10 s back from a rewind", Qt::Key_Left, [&] { disc.click(5); QTest::qWait(1000); }, -10000},
         {"a minute back, to the start", Qt::Key_Down, [] {}, -60000},
     };
     for (const Row &row : rows) {

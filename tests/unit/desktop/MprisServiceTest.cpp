@@ -214,7 +214,8 @@ TEST(MprisService, SeekAndSetPositionJumpAsTheKeysDoAndRateWritesSetTheSpeed)
     const Row rows[] = {
         {"Seek on", Phase::Playing, 1, 1.0, [](MprisService &m) { m.Seek(10'000'000); }, {Kind::Seek}, 15'000},
         {"Seek back past the start", Phase::Paused, 1, 1.0, [](MprisService &m) { m.Seek(-60'000'000); }, {Kind::Seek}, 0},
-        {"Seek in fast forward", Phase::Playing, 1, 3.0, [](MprisService &m) { m.Seek(1'000'000); }, {Kind::Seek}, 6'000},
+        {"Seek in fast forward", Phase::Playing, 1, 3.0, [](MprisService &m) { m.Seek(1'000'000); }, {}},
+        {"Seek in a rewind", Phase::Playing, 1, -3.0, [](MprisService &m) { m.Seek(1'000'000); }, {}},
         {"SetPosition", Phase::Playing, 1, 1.0, [&](MprisService &m) { m.SetPosition(title, 25'000'000); }, {Kind::Seek}, 25'000},
         {"Seek in the menu", Phase::Playing, 0, 1.0, [](MprisService &m) { m.Seek(10'000'000); }, {}},
         {"Seek stopped", Phase::Stopped, 1, 1.0, [](MprisService &m) { m.Seek(10'000'000); }, {}},

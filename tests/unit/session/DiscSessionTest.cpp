@@ -280,6 +280,18 @@ TEST(DiscSession, AJumpThatCannotBeMadeNowIsToldInWordsAndAsksNothing)
     fixture.host.report(stateOf(Phase::Playing, 2, 0, discOfAFilm()));
     fixture.session.jumpBy(10'000);
     EXPECT_EQ(fixture.host.commands.size(), 3);
+    fixture.host.reportTime(0, 2, 0, 10'000, true);
+
+    // Fast forward and rewind go on: nothing is asked, a word says why.
+    for (const double rate : {3.0, -3.0}) {
+        EngineState state = stateOf(Phase::Playing, 2, 0, discOfAFilm());
+        state.rate = rate;
+        state.rewinding = rate < 0;
+        fixture.host.report(state);
+        fixture.session.jumpBy(10'000);
+        EXPECT_EQ(fixture.host.commands.size(), 3) << rate;
+        EXPECT_EQ(words.last()[0].toString(), CommandText::jumpInTrickPlay()) << rate;
+    }
 }
 
 TEST(DiscSession, AStopHoldsUntilTheEngineHasStoppedAndTheNextPlayOpensAgain)
