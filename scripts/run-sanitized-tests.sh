@@ -13,7 +13,9 @@ cmake -S "$here" -B "$build" -G Ninja -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$build"
 # Leaks are looked for in the window and the tests (the helper turns that off
 # for itself: see src/app/engine_main.cpp), so detect_leaks is not set here.
-export ASAN_OPTIONS=halt_on_error=1
+# verify_asan_link_order=0: the scratched-disc tests preload a small library
+# of their own into the helper, ahead of the sanitizer's runtime.
+export ASAN_OPTIONS=halt_on_error=1:verify_asan_link_order=0
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$build"

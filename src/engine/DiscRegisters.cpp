@@ -16,15 +16,23 @@ Function libdvdnavOwn(const char *name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-// The handle libVLC has open; it closes it while the handle is held here.
-std::mutex handleLock;
-dvdnav_t *openHandle = nullptr;
+// The handle libVLC has open, and its registers as its reader last noted
+// them; libVLC closes the handle while it is held here.
+struct Reader {
+    dvdnav_t *handle = nullptr;
+    std::optional<DiscRegisters::Streams> streams;
+    std::optional<DiscRegisters::Angles> angles;
+    std::optional<int> askedAngle; // not yet set by the reader
+};
+std::mutex readerLock;
+Reader reader;
 
 dvdnav_status_t keep(dvdnav_status_t status, dvdnav_t **dest)
 {
     if (status == DVDNAV_STATUS_OK && dest) {
-        const std::lock_guard lock(handleLock);
-        openHandle = *dest;
+        const std::lock_guard lock(readerLock);
+        reader = Reader{};
+        reader.handle = *dest;
     }
     return status;
 }
@@ -75,9 +83,11 @@ extern "C" dvdnav_status_t dvdnav_close(dvdnav_t *self)
 {
     using Close = dvdnav_status_t (*)(dvdnav_t *);
     static const auto own = libdvdnavOwn<Close>("dvdnav_close");
-    const std::lock_guard lock(handleLock);
-    if (self == openHandle)
-        openHandle = nullptr;
+    {
+        const std::lock_guard lock(readerLock);
+        if (self == reader.handle)
+            reader = Reader{};
+    }
     return own ? own(self) : DVDNAV_STATUS_ERR;
 }
 
@@ -85,32 +95,63 @@ namespace DiscRegisters {
 
 std::optional<Streams> streams()
 {
-    const std::lock_guard lock(handleLock);
-    if (!openHandle)
-        return std::nullopt;
-    int32_t angle = 0;
-    int32_t count = 0;
-    dvdnav_get_angle_info(openHandle, &angle, &count);
-    return Streams{.audio = dvdnav_get_active_audio_stream(openHandle),
-                   .angle = angle};
+    const std::lock_guard lock(readerLock);
+    return reader.streams;
 }
 
 std::optional<Angles> angles()
 {
-    const std::lock_guard lock(handleLock);
-    if (!openHandle)
-        return std::nullopt;
-    int32_t current = 0;
-    int32_t count = 0;
-    if (dvdnav_get_angle_info(openHandle, &current, &count) != DVDNAV_STATUS_OK)
-        return std::nullopt;
-    return Angles{.current = std::max<int>(current, 1), .count = std::max<int>(count, 1)};
+    const std::lock_guard lock(readerLock);
+    return reader.angles;
 }
 
 bool setAngle(int angle)
 {
-    const std::lock_guard lock(handleLock);
-    return openHandle && dvdnav_angle_change(openHandle, angle) == DVDNAV_STATUS_OK;
+    const std::lock_guard lock(readerLock);
+    if (!reader.handle || !reader.angles || angle < 1 || angle > reader.angles->count)
+        return false;
+    reader.askedAngle = angle;
+    reader.angles->current = angle;
+    return true;
+}
+
+void readerReading(dvdnav_t *self)
+{
+    std::optional<int> asked;
+    {
+        const std::lock_guard lock(readerLock);
+        if (self != reader.handle)
+            return;
+        asked = reader.askedAngle;
+    }
+    if (!asked)
+        return;
+    dvdnav_angle_change(self, *asked);
+    {
+        const std::lock_guard lock(readerLock);
+        if (reader.askedAngle == asked)
+            reader.askedAngle.reset();
+    }
+    readerMoved(self);
+}
+
+void readerMoved(dvdnav_t *self)
+{
+    int32_t angle = 0;
+    int32_t count = 0;
+    const bool anglesKnown = dvdnav_get_angle_info(self, &angle, &count) == DVDNAV_STATUS_OK;
+    const int audio = dvdnav_get_active_audio_stream(self);
+    const std::lock_guard lock(readerLock);
+    if (self != reader.handle)
+        return;
+    // An angle asked for and not yet set is the one to come.
+    if (reader.askedAngle)
+        angle = *reader.askedAngle;
+    reader.streams = Streams{.audio = audio, .angle = angle};
+    if (anglesKnown)
+        reader.angles = Angles{.current = std::max<int>(angle, 1), .count = std::max<int>(count, 1)};
+    else
+        reader.angles.reset();
 }
 
 void setOtherAngleCells(QList<OtherAngleCell> cells)

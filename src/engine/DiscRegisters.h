@@ -11,8 +11,14 @@
 // disc open meanwhile, and its time of the title, which libVLC reports as
 // its own: libdvdnav counts angle 1's cell of an angle block into it while
 // another angle's cell plays, and the program takes that cell's time off
-// again (setOtherAngleCells). libdvdnav locks its machine for each call, so that the
-// engine's thread may ask while libVLC's reads.
+// again (setOtherAngleCells). libdvdnav locks its machine for the whole of
+// each call, a read of the disc included, which a scratched disc makes last
+// seconds: the engine's thread never calls it. libVLC's reading thread notes
+// the registers as it passes each event (readerMoved) and carries out the
+// engine's asks before its next read (readerReading); the engine's thread
+// reads and asks through those notes alone.
+struct dvdnav_s;
+
 namespace DiscRegisters {
 
 struct Angles {
@@ -35,9 +41,17 @@ struct Streams {
 
 // The angle register and the title's angles; nothing while no disc is open.
 [[nodiscard]] std::optional<Angles> angles();
-// Sets the angle register (from 1); false where the title has no such
+// Asks for the angle register (from 1), set by the reader before its next
+// read and told by angles() from now on; false where the title has no such
 // angle or no disc is open. The disc shows it from its next angle block on.
 bool setAngle(int angle);
+
+// On libVLC's reading thread, before it reads from self: sets what the
+// engine asked for.
+void readerReading(dvdnav_s *self);
+// On libVLC's reading thread, as self hands libVLC an event other than a
+// block of picture and sound: notes the registers.
+void readerMoved(dvdnav_s *self);
 // The cells of other angles than the first in the title that plays; none
 // outside titles.
 void setOtherAngleCells(QList<OtherAngleCell> cells);

@@ -1,5 +1,6 @@
 #include "engine/ReadRecovery.h"
 
+#include "engine/DiscRegisters.h"
 #include "engine/UnreadableStretch.h"
 
 #include <dvdnav/dvdnav.h>
@@ -189,13 +190,8 @@ dvdnav_status_t waitForPlayOut(int32_t *event, int32_t *len)
     return DVDNAV_STATUS_OK;
 }
 
-} // namespace
-
-extern "C" dvdnav_status_t dvdnav_get_next_cache_block(dvdnav_t *self, uint8_t **buf, int32_t *event, int32_t *len)
+dvdnav_status_t nextBlock(NextBlock own, dvdnav_t *self, uint8_t **buf, int32_t *event, int32_t *len)
 {
-    static const auto own = libraryFunction<NextBlock>("dvdnav_get_next_cache_block");
-    if (!own)
-        return DVDNAV_STATUS_ERR;
     Recovery &recovery = t_recovery;
     recovery.readingFor(self);
     if (recovery.draining())
@@ -259,6 +255,21 @@ extern "C" dvdnav_status_t dvdnav_get_next_cache_block(dvdnav_t *self, uint8_t *
             return status;
         }
     }
+}
+
+} // namespace
+
+extern "C" dvdnav_status_t dvdnav_get_next_cache_block(dvdnav_t *self, uint8_t **buf, int32_t *event, int32_t *len)
+{
+    static const auto own = libraryFunction<NextBlock>("dvdnav_get_next_cache_block");
+    if (!own)
+        return DVDNAV_STATUS_ERR;
+    // The engine's thread knows the registers by what this thread notes.
+    DiscRegisters::readerReading(self);
+    const dvdnav_status_t status = nextBlock(own, self, buf, event, len);
+    if (status == DVDNAV_STATUS_OK && *event != DVDNAV_BLOCK_OK)
+        DiscRegisters::readerMoved(self);
+    return status;
 }
 
 extern "C" dvdnav_status_t dvdnav_wait_skip(dvdnav_t *self)

@@ -191,11 +191,15 @@ TEST(Streams, TheAngleChosenIsTheAngleShownInTheAngleBlock)
     // The status line tells the time the viewer sees: angle 2's cell counted
     // in place of angle 1's, chapter 2 from 4 s while it shows (a second's
     // leeway for the line's whole seconds as the picture turns), and chapter 3
-    // from 8 s after it.
+    // from 8 s after it. The line and the picture turn within a frame of each
+    // other, so the line is held to that a quarter second after each turn.
+    constexpr qint64 kLineFollowsMs = 250;
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     QStringList toldInAngle2;
     const bool after = QTest::qWaitFor(
         [&] {
-            if (fixture.picture() == Picture::Chapter4)
+            if (fixture.picture() == Picture::Chapter4 && sinceTurn.elapsed() >= kLineFollowsMs)
                 toldInAngle2.append(fixture.status());
             return fixture.picture() == Picture::Chapter3;
         },
@@ -207,9 +211,11 @@ TEST(Streams, TheAngleChosenIsTheAngleShownInTheAngleBlock)
         ASSERT_TRUE(status) << told.toStdString();
         EXPECT_TRUE(status->chapter == 2 && status->seconds >= 3 && status->seconds <= 8) << told.toStdString();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parseStatus(fixture.status()).has_value(); }, kStepTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return parseStatus(fixture.status()).value_or(Status{}).chapter == 3; },
+                                kLineFollowsMs))
+        << fixture.status().toStdString();
+    ASSERT_TRUE(parseStatus(fixture.status()).has_value());
     const Status chapter3 = *parseStatus(fixture.status());
-    EXPECT_EQ(chapter3.chapter, 3) << fixture.status().toStdString();
     EXPECT_GE(chapter3.seconds, 7);
     EXPECT_LE(chapter3.seconds, 9);
 }
