@@ -953,10 +953,16 @@ struct PlacesFixture : SessionFixture {
 
     PlacesFixture() { session.setStateStore(store.get()); }
 
-    [[nodiscard]] std::optional<DiscPlace> kept() const { return StateStore(dir.path()).place(disc->discId); }
+    // What the file holds once the store has written it.
+    [[nodiscard]] std::optional<DiscPlace> kept() const
+    {
+        store->waitUntilWritten();
+        return StateStore(dir.path()).place(disc->discId);
+    }
     void keep(int title, qint64 ms)
     {
         store->keepPlace({.discId = disc->discId, .title = title, .timeMs = ms, .lastPlayed = QDateTime::currentDateTimeUtc()});
+        store->waitUntilWritten();
     }
     // Play: the disc opens, its facts come, it plays in a title.
     void playInTitle(qint64 ms)
@@ -1039,6 +1045,7 @@ TEST(DiscSession, APlaceTheDiscFailedOnItsWayToIsForgottenAndTheNextPlayStartsAf
     landed.host.report(stateOf(Phase::Playing, 1, 0, fixture.disc));
     landed.host.reportTime(0, 1, 0, 20000, true);
     emit landed.host.failed(QStringLiteral("the disc cannot be read"));
+    landed.store->waitUntilWritten();
     EXPECT_TRUE(StateStore(fixture.dir.path()).place(fixture.disc->discId));
 }
 
