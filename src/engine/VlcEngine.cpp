@@ -393,7 +393,7 @@ void VlcEngine::playFrom(int title, qint64 ms)
 {
     if (!m_player || !m_disc || !m_disc->title(title) || stoppedOrIdle())
         return;
-    m_resume.ask(title, ms);
+    m_resume.ask(title, ms, m_disc->title(title)->angles > 1 ? ResumeJump::Seek::OnceItPlays : ResumeJump::Seek::AsItBegins);
     // Once the disc has begun, from where it is; else as it begins.
     if (m_state.title >= 0)
         carryOut(m_resume.titleBegan(m_state.title));
