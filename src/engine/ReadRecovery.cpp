@@ -1,6 +1,7 @@
 #include "engine/ReadRecovery.h"
 
 #include "engine/DiscRegisters.h"
+#include "engine/LandingClock.h"
 #include "engine/TitleChainDrain.h"
 #include "engine/UnreadableStretch.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -182,6 +184,38 @@ private:
 
 thread_local Recovery t_recovery;
 thread_local TitleChainDrain t_chain;
+thread_local LandingClock t_landing;
+
+LandingClock::Read landingRead(int32_t event)
+{
+    switch (event) {
+    case DVDNAV_HOP_CHANNEL:
+        return LandingClock::Read::Hop;
+    case DVDNAV_WAIT:
+    case DVDNAV_VTS_CHANGE:
+    case DVDNAV_STOP:
+        return LandingClock::Read::Restart;
+    case DVDNAV_NAV_PACKET:
+        return LandingClock::Read::NavigationPack;
+    case DVDNAV_BLOCK_OK:
+        return LandingClock::Read::Block;
+    default:
+        return LandingClock::Read::Other;
+    }
+}
+
+// A chapter the engine asked for starts its clock at its first picture.
+void passLanding(dvdnav_t *self, uint8_t *block, bool own, int32_t event, int32_t len)
+{
+    const LandingClock::Read read = landingRead(event);
+    const bool isBlock = read == LandingClock::Read::NavigationPack || read == LandingClock::Read::Block;
+    std::optional<int64_t> firstPicture;
+    if (read == LandingClock::Read::NavigationPack) {
+        if (const pci_t *pci = dvdnav_get_current_nav_pci(self))
+            firstPicture = pci->pci_gi.vobu_s_ptm;
+    }
+    t_landing.passed(read, isBlock && len >= DVD_VIDEO_LB_LEN ? block : nullptr, own, firstPicture);
+}
 
 // The event that has libVLC play out all it holds before it reads on (its
 // answer is dvdnav_wait_skip).
@@ -268,13 +302,20 @@ extern "C" dvdnav_status_t dvdnav_get_next_cache_block(dvdnav_t *self, uint8_t *
         return DVDNAV_STATUS_ERR;
     // The engine's thread knows the registers by what this thread notes.
     DiscRegisters::readerReading(self);
-    if (const std::optional<dvdnav_status_t> held = t_chain.heldBack(buf, event, len))
+    uint8_t *const callers = *buf;
+    if (const std::optional<dvdnav_status_t> held = t_chain.heldBack(buf, event, len)) {
+        if (*held == DVDNAV_STATUS_OK)
+            passLanding(self, *buf, *buf == callers, *event, *len);
         return *held;
+    }
     const dvdnav_status_t status = nextBlock(own, self, buf, event, len);
-    if (status == DVDNAV_STATUS_OK && *event != DVDNAV_BLOCK_OK) {
+    if (status != DVDNAV_STATUS_OK)
+        return status;
+    if (*event != DVDNAV_BLOCK_OK) {
         DiscRegisters::readerMoved(self);
         t_chain.eventRead(self, buf, event, len);
     }
+    passLanding(self, *buf, *buf == callers, *event, *len);
     return status;
 }
 

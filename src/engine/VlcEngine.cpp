@@ -8,6 +8,7 @@
 #include "engine/DvdAddress.h"
 #include "engine/EngineLog.h"
 #include "engine/FailureText.h"
+#include "engine/LandingClock.h"
 #include "engine/LibvlcLogReader.h"
 #include "engine/LibvlcOptions.h"
 #include "engine/ManagerMenuTitle.h"
@@ -322,6 +323,7 @@ void VlcEngine::playChapter(int chapter)
     m_resume.cancel();
     endRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
+    LandingClock::landingAsked();
     libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
 

@@ -132,6 +132,41 @@ TEST(PictureClock, TheStatusLineShowsThePicturesMomentInEveryMode)
     }
 }
 
+// A chapter skip shows the chapter's first frame, and the chapter plays on
+// from it frame by frame: the clock that starts at that frame drops none of
+// what follows (a look may miss a frame or two on a busy machine).
+TEST(PictureClock, AChapterSkipShowsItsFirstFrameAndPlaysOnFromItFrameByFrame)
+{
+    constexpr int kFrameMs = ScreenFrameReader::kFrameMs;
+    constexpr int kMostFramesBetweenLooks = 4;
+    TimeCodeDisc disc;
+    disc.playIntoTitle();
+    for (const qint64 chapterStart : {qint64{10000}, qint64{20000}}) {
+        SCOPED_TRACE(chapterStart);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.showsFrameFrom(chapterStart - 7000); }, kStepTimeoutMs));
+        disc.click(4);
+        // Each frame of the chapter as it appears, through its first second.
+        QList<int> frames;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kStepTimeoutMs
+               && (frames.isEmpty() || frames.last() * qint64{kFrameMs} < chapterStart + 1000)) {
+            const Reading reading = disc.shown();
+            if (reading.kind == Reading::Kind::Frame && reading.ms() >= chapterStart
+                && (frames.isEmpty() || reading.frame != frames.last()))
+                frames.append(reading.frame);
+            QTest::qWait(1);
+        }
+        ASSERT_FALSE(frames.isEmpty()) << "the screen shows frame " << disc.shown().frame;
+        EXPECT_EQ(frames.first(), chapterStart / kFrameMs);
+        for (qsizetype i = 1; i < frames.size(); ++i) {
+            EXPECT_GT(frames[i], frames[i - 1]) << "frame " << frames[i] << " after " << frames[i - 1];
+            EXPECT_LE(frames[i] - frames[i - 1], kMostFramesBetweenLooks)
+                << "frame " << frames[i] << " after " << frames[i - 1];
+        }
+    }
+}
+
 // How far a jump's picture may land from the moment asked: from the start of
 // the video unit at or after it (0.6 s on this disc), less the status line's
 // own tolerance, since the jump counts from the moment the line is at.

@@ -1,0 +1,131 @@
+#include "engine/LandingClock.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr int64_t kMs = LandingClock::kTicksPerMs;
+constexpr int64_t kWide = 1000 * kMs; // no limit that the cases reach
+
+// A block that begins with an MPEG-2 pack header holding clock, with the
+// extension and the mux rate that a disc's pack carries.
+std::array<uint8_t, 2048> pack(int64_t clock)
+{
+    std::array<uint8_t, 2048> block{};
+    block[0] = 0;
+    block[1] = 0;
+    block[2] = 1;
+    block[3] = 0xba;
+    block[4] = static_cast<uint8_t>(0x44 | (((clock >> 30) & 7) << 3) | ((clock >> 28) & 3));
+    block[5] = static_cast<uint8_t>(clock >> 20);
+    block[6] = static_cast<uint8_t>(0x04 | (((clock >> 15) & 0x1f) << 3) | ((clock >> 13) & 3));
+    block[7] = static_cast<uint8_t>(clock >> 5);
+    block[8] = static_cast<uint8_t>(0x04 | ((clock & 0x1f) << 3) | 0x01); // extension's top bits: 01
+    block[9] = 0x2b;                                                      // extension's low bits, marker
+    block[10] = 0x01;                                                     // mux rate
+    block[11] = 0x89;
+    block[12] = 0xc3;
+    block[13] = 0xf8;
+    return block;
+}
+
+TEST(LandingClock, ReadsAndMovesAPacksClockKeepingItsMarkers)
+{
+    for (const int64_t clock : {int64_t{0}, int64_t{916'346}, int64_t{946'980}, (int64_t{1} << 33) - 1}) {
+        std::array<uint8_t, 2048> block = pack(clock);
+        ASSERT_EQ(LandingClock::packClock(block.data()), clock);
+        const std::array<uint8_t, 2048> before = block;
+        LandingClock::setPackClock(block.data(), clock + 33'300);
+        EXPECT_EQ(LandingClock::packClock(block.data()), (clock + 33'300) & ((int64_t{1} << 33) - 1));
+        // The markers, the extension and the rest are as they were.
+        EXPECT_EQ(block[4] & 0xc4, before[4] & 0xc4);
+        EXPECT_EQ(block[6] & 0x04, before[6] & 0x04);
+        EXPECT_EQ(block[8] & 0x07, before[8] & 0x07);
+        EXPECT_TRUE(std::equal(block.begin() + 9, block.end(), before.begin() + 9));
+    }
+    // Not a pack: a PES packet, and an MPEG-1 pack.
+    std::array<uint8_t, 2048> other = pack(1000);
+    other[3] = 0xe0;
+    EXPECT_FALSE(LandingClock::packClock(other.data()));
+    other = pack(1000);
+    other[4] = 0x21;
+    EXPECT_FALSE(LandingClock::packClock(other.data()));
+}
+
+TEST(LandingClock, ShiftsByTheFirstPicturesLeadLessAFrameWithinTheReadAhead)
+{
+    // The bench disc's chapter 2: its first picture 373 ms after its pack.
+    EXPECT_EQ(LandingClock::shiftFor(916'497, 950'040, kWide), 33'543 - 40 * kMs);
+    // Less than a frame's lead: nothing to take.
+    EXPECT_EQ(LandingClock::shiftFor(1000, 1000 + 30 * kMs, kWide), 0);
+    EXPECT_EQ(LandingClock::shiftFor(1000, 500, kWide), 0);
+    // No further than libVLC reads ahead.
+    EXPECT_EQ(LandingClock::shiftFor(1000, 1000 + 2000 * kMs, 900 * kMs), 900 * kMs);
+    // Across the clock's wrap.
+    EXPECT_EQ(LandingClock::shiftFor((int64_t{1} << 33) - 100 * kMs, 200 * kMs, kWide), 260 * kMs);
+}
+
+// The stream after a chapter asked for: every pack from the landing's
+// navigation pack on is moved, until libVLC's clock starts anew.
+TEST(LandingClock, MovesThePacksFromTheLandingOnUntilTheClockStartsAnew)
+{
+    using Read = LandingClock::Read;
+    LandingClock clock;
+    std::array<uint8_t, 2048> before = pack(10'000);
+    clock.passed(Read::Block, before.data(), true, std::nullopt);
+    EXPECT_EQ(LandingClock::packClock(before.data()), 10'000) << "no chapter asked: nothing moves";
+
+    LandingClock::landingAsked();
+    clock.passed(Read::Hop, nullptr, true, std::nullopt);
+    clock.passed(Read::Other, nullptr, true, std::nullopt);
+    std::array<uint8_t, 2048> navigation = pack(900'000);
+    clock.passed(Read::NavigationPack, navigation.data(), true, 900'000 + 400 * kMs);
+    EXPECT_EQ(clock.shift(), 360 * kMs);
+    EXPECT_EQ(LandingClock::packClock(navigation.data()), 900'000 + 360 * kMs);
+    for (const int64_t at : {int64_t{901'000}, int64_t{990'000}}) {
+        std::array<uint8_t, 2048> block = pack(at);
+        clock.passed(Read::Block, block.data(), true, std::nullopt);
+        EXPECT_EQ(LandingClock::packClock(block.data()), at + 360 * kMs);
+    }
+    // The next unit's navigation pack (a chapter played into) is moved too.
+    std::array<uint8_t, 2048> next = pack(1'000'000);
+    clock.passed(Read::NavigationPack, next.data(), true, 1'000'000 + 100 * kMs);
+    EXPECT_EQ(LandingClock::packClock(next.data()), 1'000'000 + 360 * kMs);
+
+    // A hop the engine did not ask for: the clock as the disc has it.
+    clock.passed(Read::Hop, nullptr, true, std::nullopt);
+    std::array<uint8_t, 2048> after = pack(2'000'000);
+    clock.passed(Read::NavigationPack, after.data(), true, 2'000'000 + 400 * kMs);
+    EXPECT_EQ(LandingClock::packClock(after.data()), 2'000'000);
+    EXPECT_EQ(clock.shift(), 0);
+}
+
+TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockStartsAnew)
+{
+    using Read = LandingClock::Read;
+    LandingClock clock;
+    // From libdvdnav's cache: not written to.
+    LandingClock::landingAsked();
+    clock.passed(Read::Hop, nullptr, true, std::nullopt);
+    std::array<uint8_t, 2048> cached = pack(900'000);
+    clock.passed(Read::NavigationPack, cached.data(), false, 900'000 + 400 * kMs);
+    EXPECT_EQ(LandingClock::packClock(cached.data()), 900'000);
+    EXPECT_EQ(clock.shift(), 0);
+
+    // Moved, then libVLC's clock starts anew (its wait past a stretch that
+    // does not read): the packs after it are the disc's.
+    LandingClock::landingAsked();
+    clock.passed(Read::Hop, nullptr, true, std::nullopt);
+    std::array<uint8_t, 2048> landing = pack(900'000);
+    clock.passed(Read::NavigationPack, landing.data(), true, 900'000 + 400 * kMs);
+    ASSERT_EQ(clock.shift(), 360 * kMs);
+    clock.passed(Read::Restart, nullptr, true, std::nullopt);
+    std::array<uint8_t, 2048> block = pack(950'000);
+    clock.passed(Read::Block, block.data(), true, std::nullopt);
+    EXPECT_EQ(LandingClock::packClock(block.data()), 950'000);
+}
+
+} // namespace
