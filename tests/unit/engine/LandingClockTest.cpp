@@ -82,23 +82,23 @@ TEST(LandingClock, MovesThePacksFromTheLandingOnUntilTheClockStartsAnew)
     clock.passed(Read::Hop, nullptr, true, std::nullopt);
     clock.passed(Read::Other, nullptr, true, std::nullopt);
     std::array<uint8_t, 2048> navigation = pack(900'000);
-    clock.passed(Read::NavigationPack, navigation.data(), true, 900'000 + 400 * kMs);
-    EXPECT_EQ(clock.shift(), 360 * kMs);
-    EXPECT_EQ(LandingClock::packClock(navigation.data()), 900'000 + 360 * kMs);
+    clock.passed(Read::NavigationPack, navigation.data(), true, 900'000 + 200 * kMs);
+    EXPECT_EQ(clock.shift(), 160 * kMs);
+    EXPECT_EQ(LandingClock::packClock(navigation.data()), 900'000 + 160 * kMs);
     for (const int64_t at : {int64_t{901'000}, int64_t{990'000}}) {
         std::array<uint8_t, 2048> block = pack(at);
         clock.passed(Read::Block, block.data(), true, std::nullopt);
-        EXPECT_EQ(LandingClock::packClock(block.data()), at + 360 * kMs);
+        EXPECT_EQ(LandingClock::packClock(block.data()), at + 160 * kMs);
     }
     // The next unit's navigation pack (a chapter played into) is moved too.
     std::array<uint8_t, 2048> next = pack(1'000'000);
     clock.passed(Read::NavigationPack, next.data(), true, 1'000'000 + 100 * kMs);
-    EXPECT_EQ(LandingClock::packClock(next.data()), 1'000'000 + 360 * kMs);
+    EXPECT_EQ(LandingClock::packClock(next.data()), 1'000'000 + 160 * kMs);
 
     // A hop the engine did not ask for: the clock as the disc has it.
     clock.passed(Read::Hop, nullptr, true, std::nullopt);
     std::array<uint8_t, 2048> after = pack(2'000'000);
-    clock.passed(Read::NavigationPack, after.data(), true, 2'000'000 + 400 * kMs);
+    clock.passed(Read::NavigationPack, after.data(), true, 2'000'000 + 200 * kMs);
     EXPECT_EQ(LandingClock::packClock(after.data()), 2'000'000);
     EXPECT_EQ(clock.shift(), 0);
 }
@@ -111,7 +111,7 @@ TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockSt
     LandingClock::landingAsked();
     clock.passed(Read::Hop, nullptr, true, std::nullopt);
     std::array<uint8_t, 2048> cached = pack(900'000);
-    clock.passed(Read::NavigationPack, cached.data(), false, 900'000 + 400 * kMs);
+    clock.passed(Read::NavigationPack, cached.data(), false, 900'000 + 200 * kMs);
     EXPECT_EQ(LandingClock::packClock(cached.data()), 900'000);
     EXPECT_EQ(clock.shift(), 0);
 
@@ -120,8 +120,8 @@ TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockSt
     LandingClock::landingAsked();
     clock.passed(Read::Hop, nullptr, true, std::nullopt);
     std::array<uint8_t, 2048> landing = pack(900'000);
-    clock.passed(Read::NavigationPack, landing.data(), true, 900'000 + 400 * kMs);
-    ASSERT_EQ(clock.shift(), 360 * kMs);
+    clock.passed(Read::NavigationPack, landing.data(), true, 900'000 + 200 * kMs);
+    ASSERT_EQ(clock.shift(), 160 * kMs);
     clock.passed(Read::Restart, nullptr, true, std::nullopt);
     std::array<uint8_t, 2048> block = pack(950'000);
     clock.passed(Read::Block, block.data(), true, std::nullopt);
