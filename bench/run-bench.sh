@@ -37,6 +37,9 @@
 # libVLC program, a test running beside the bench): on a busy machine it is
 # lower, for Lumbrel and its references alike.
 #
+# BENCH_KBITS=1500 plays the same disc authored at that video rate instead
+# (its figures in build/bench-1500): a chapter skip on a disc of a low rate.
+#
 # Run after a build (scripts/setup.sh). BENCH_RUNS (3) repetitions of each
 # playing and idle figure, BENCH_LAUNCHES (15) start-ups of each program,
 # BENCH_SECONDS (15; the 60 s title leaves room for 16 at most) of CPU measured
@@ -59,14 +62,14 @@ if [[ -z "${BENCH_INSIDE:-}" ]]; then
   exec dbus-run-session -- bash "$here/tests/with-private-display.sh" bash "${BASH_SOURCE[0]}" "$@" 2> >(grep -v '^dbus-daemon' >&2)
 fi
 
-out="$build/bench"
-disc="$build/discs/bench"
+out="$build/bench${BENCH_KBITS:+-$BENCH_KBITS}"
+disc="$build/discs/bench${BENCH_KBITS:+-$BENCH_KBITS}"
 runs=${BENCH_RUNS:-3}
 launches=${BENCH_LAUNCHES:-15}
 seconds=${BENCH_SECONDS:-15}
 idle_seconds=${BENCH_IDLE_SECONDS:-30}
 mkdir -p "$out"
-bash "$here/scripts/discs/bench.sh" "$disc"
+bash "$here/scripts/discs/bench.sh" "$disc" ${BENCH_KBITS:+"$BENCH_KBITS"}
 read -r menu_colour chapter_1 chapter_2 chapter_3 chapter_4 chapter_5 chapter_6 < <(bash "$here/scripts/discs/bench.sh" --colours)
 chapters=("$chapter_1" "$chapter_2" "$chapter_3" "$chapter_4" "$chapter_5" "$chapter_6")
 any_chapter=$(IFS=,; echo "${chapters[*]}")

@@ -7,7 +7,10 @@
 # the screen; the square tells a picture scaled to its window from one shown
 # uncut or cropped.
 #
-#   bench.sh OUTDIR      leaves OUTDIR/VIDEO_TS; does nothing when it is there
+#   bench.sh OUTDIR [KBITS]   leaves OUTDIR/VIDEO_TS; does nothing when it is there.
+#                             KBITS: the title's video rate instead of 6000 (the
+#                             bench's low-rate disc is 1500: a chapter skip waits
+#                             longer for its first picture on such a disc)
 #
 # The colours, menu first, as bench/run-bench.sh reads them off the screen:
 #   BENCH_MENU_COLOUR, BENCH_CHAPTER_COLOURS (printed with --colours).
@@ -20,9 +23,11 @@ if [[ "${1:-}" == "--colours" ]]; then
   exit 0
 fi
 
-out=${1:?usage: bench.sh OUTDIR | --colours}
+out=${1:?usage: bench.sh OUTDIR [KBITS] | --colours}
+kbits=${2:-6000}
 # Raised whenever what this script makes changes, so old trees are remade.
 version=1
+if [[ $kbits != 6000 ]]; then version="$version at $kbits"; fi
 if [[ "$(cat "$out/.done" 2>/dev/null)" == "$version" ]]; then exit 0; fi
 source "$(dirname "${BASH_SOURCE[0]}")/authoring.sh" # open_work_dir, font, ff, concat, run_dvdauthor, move_video_ts, menu_into_title_xml
 open_work_dir work
@@ -31,6 +36,7 @@ chapter_seconds=10
 # The square: 80 % to 95 % of the frame across and down.
 square="drawbox=x=iw*0.80:y=ih*0.80:w=iw*0.15:h=ih*0.15:color=white:t=fill"
 rate=(-b:v 6000k -minrate 5500k -maxrate 7000k -bufsize 1835k)
+if [[ $kbits != 6000 ]]; then rate=(-b:v "${kbits}k"); fi
 
 parts=()
 for i in "${!chapter_colours[@]}"; do
