@@ -102,10 +102,11 @@ int main(int argc, char *argv[])
     // that decides what the commands may do, the picture, the window. A
     // missing helper is told when Play first needs it.
     EngineProcess engine(EngineProcess::defaultProgram(), {});
-    DiscSession session(engine, discPath(commandLine));
-    // Where each disc was left, kept between runs; as the program ends (its
-    // window closed, Exit) the place of the disc playing is kept once more.
+    // Where each disc was left, kept between runs: read when a disc first
+    // opens; as the program ends (its window closed, Exit) the place of the
+    // disc playing is kept once more, and on the disk before the program ends.
     StateStore state;
+    DiscSession session(engine, discPath(commandLine));
     session.setStateStore(&state);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &session, &DiscSession::keepPlace);
     QtMessageBoxes boxes;

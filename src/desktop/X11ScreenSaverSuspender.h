@@ -25,10 +25,13 @@ public:
     void setSuspended(bool suspended);
 
 private:
-    X11ScreenSaverSuspender(_XDisplay *display, QObject *parent);
+    struct Calls;
+
+    X11ScreenSaverSuspender(_XDisplay *display, const Calls &calls, QObject *parent);
     void resetIdleTime();
 
     _XDisplay *m_display; // the window's own connection, owned by Qt
+    const Calls &m_calls;
     QTimer m_resetTimer;
     bool m_suspended = false;
 };

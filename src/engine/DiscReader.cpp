@@ -192,25 +192,43 @@ bool isOtherAngle(const cell_playback_t &cell)
     return cell.block_type == BLOCK_TYPE_ANGLE_BLOCK && cell.block_mode != BLOCK_MODE_FIRST_CELL;
 }
 
-// Where each chapter of a title begins, from the title set's chapter table
-// and program chains; nothing when the chapters do not lie in one chain or
-// the tables do not hold together.
-QList<qint64> chapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet)
+// A title's chapter table and the program chain its first chapter lies in,
+// with that chain's cells; nothing where the tables do not hold together.
+struct ChaptersChain {
+    const ttu_t *unit;
+    const pgc_t *pgc;
+};
+
+std::optional<ChaptersChain> chaptersChain(const ifo_handle_t *setInfo, int titleNumberInSet)
 {
     const vts_ptt_srpt_t *chapters = setInfo->vts_ptt_srpt;
     const pgcit_t *chains = setInfo->vts_pgcit;
     if (!chapters || !chains || !chapters->title || !chains->pgci_srp || titleNumberInSet < 1
         || titleNumberInSet > chapters->nr_of_srpts)
-        return {};
+        return std::nullopt;
     const ttu_t &unit = chapters->title[titleNumberInSet - 1];
     if (!unit.ptt || unit.nr_of_ptts < 1)
-        return {};
+        return std::nullopt;
     const int chain = unit.ptt[0].pgcn;
     if (chain < 1 || chain > chains->nr_of_pgci_srp || !chains->pgci_srp[chain - 1].pgc)
-        return {};
+        return std::nullopt;
     const pgc_t *pgc = chains->pgci_srp[chain - 1].pgc;
-    if (!pgc->program_map || !pgc->cell_playback)
+    if (!pgc->cell_playback)
+        return std::nullopt;
+    return ChaptersChain{.unit = &unit, .pgc = pgc};
+}
+
+// Where each chapter of a title begins, from the title set's chapter table
+// and program chains; nothing when the chapters do not lie in one chain or
+// the tables do not hold together.
+QList<qint64> chapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet)
+{
+    const std::optional<ChaptersChain> found = chaptersChain(setInfo, titleNumberInSet);
+    if (!found || !found->pgc->program_map)
         return {};
+    const ttu_t &unit = *found->unit;
+    const pgc_t *pgc = found->pgc;
+    const int chain = unit.ptt[0].pgcn;
     QList<qint64> starts;
     for (int chapter = 0; chapter < unit.nr_of_ptts; ++chapter) {
         const int program = unit.ptt[chapter].pgn;
@@ -234,20 +252,10 @@ QList<qint64> chapterTimes(const ifo_handle_t *setInfo, int titleNumberInSet)
 // The cells of angles after the first in the chain of a title's chapters.
 QList<OtherAngleCell> otherAngleCells(const ifo_handle_t *setInfo, int titleNumberInSet)
 {
-    const vts_ptt_srpt_t *chapters = setInfo->vts_ptt_srpt;
-    const pgcit_t *chains = setInfo->vts_pgcit;
-    if (!chapters || !chains || !chapters->title || !chains->pgci_srp || titleNumberInSet < 1
-        || titleNumberInSet > chapters->nr_of_srpts)
+    const std::optional<ChaptersChain> found = chaptersChain(setInfo, titleNumberInSet);
+    if (!found)
         return {};
-    const ttu_t &unit = chapters->title[titleNumberInSet - 1];
-    if (!unit.ptt || unit.nr_of_ptts < 1)
-        return {};
-    const int chain = unit.ptt[0].pgcn;
-    if (chain < 1 || chain > chains->nr_of_pgci_srp || !chains->pgci_srp[chain - 1].pgc)
-        return {};
-    const pgc_t *pgc = chains->pgci_srp[chain - 1].pgc;
-    if (!pgc->cell_playback)
-        return {};
+    const pgc_t *pgc = found->pgc;
     QList<OtherAngleCell> cells;
     qint64 firstAngleMs = 0;
     for (int cell = 0; cell < pgc->nr_of_cells; ++cell) {

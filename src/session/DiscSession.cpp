@@ -158,7 +158,7 @@ void DiscSession::setDrives(const DiscDrives &drives)
         return emit drivesChanged();
     for (const DiscDrive &was : before) {
         const DiscDrive *now = driveAt(drives, was.device);
-        if (was.holdsDisc && (!now || !now->holdsDisc) && (m_discPath.isEmpty() || m_discDrive == was.device))
+        if (was.holdsDisc && (!now || !now->holdsDisc) && !m_discDrive.isEmpty() && m_discDrive == was.device)
             loseDisc();
     }
     for (const DiscDrive &now : drives) {
@@ -198,6 +198,14 @@ void DiscSession::loseDisc()
     m_state.disc.reset();
     m_lastTime.reset();
     emit stateChanged();
+}
+
+QString DiscSession::driveToPlay() const
+{
+    for (const DiscDrive &drive : m_drives)
+        if (drive.holdsVideo)
+            return drive.device;
+    return {};
 }
 
 QString DiscSession::driveOfDisc() const
@@ -344,7 +352,11 @@ void DiscSession::play()
         m_state.phase = Phase::Opening;
         m_waitingDiscName.clear();
         m_factsOfGoneDisc = false;
-        m_host.open(m_discPath, m_streams);
+        // The drive played by default is named, so that only its disc's
+        // going stops it.
+        if (m_discPath.isEmpty())
+            m_discDrive = driveToPlay();
+        m_host.open(m_discPath.isEmpty() ? m_discDrive : m_discPath, m_streams);
         break;
     case Phase::Opening:
         break;

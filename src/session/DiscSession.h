@@ -77,7 +77,8 @@ public:
     // and then at every change. A video DVD inserted is taken, stopped, when
     // the program was started without a disc or its drive's, or after the
     // disc it had has gone; it does not start by itself. A disc that goes
-    // from the drive the session plays stops it and leaves it without one.
+    // from the drive the session plays stops it and leaves it without one;
+    // one going from any other drive changes nothing of what plays.
     void setDrives(const DiscDrives &drives);
     [[nodiscard]] const DiscDrives &drives() const { return m_drives; }
     // The name of the disc taken from a drive, until it plays or goes; empty
@@ -216,6 +217,10 @@ private:
     // The drive whose disc a path names: its device, one of its other names,
     // or a place in its disc's file system; empty for none.
     [[nodiscard]] QString driveNamed(const QString &path) const;
+    // With no disc named, the drive Play opens: the first the watch knows to
+    // hold a video DVD; empty where it knows none, and the engine looks for a
+    // disc itself (a DVD folder on a mounted file system, say).
+    [[nodiscard]] QString driveToPlay() const;
     void takeDisc(const QString &device, const QString &name);
     void loseDisc();
     void ejectNow();
@@ -256,7 +261,8 @@ private:
     // The drives as last told; none until the watch has told them.
     DiscDrives m_drives;
     bool m_drivesKnown = false;
-    // The drive the disc named or taken is in, once the drives have told it.
+    // The drive the disc named, taken or played by default is in, once the
+    // drives have told it.
     QString m_discDrive;
     // An inserted disc is taken: the program was started without a disc, or
     // the disc it had has gone.

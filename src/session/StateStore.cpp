@@ -4,15 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,49 +58,12 @@ std::optional<DiscPlace> fromJson(const QJsonValue &value)
     return place;
 }
 
-// Writes the file whole beside its place, puts it on the disk and then in
-// its place: the old file stays until the new one is whole.
-bool writeWhole(const QString &path, const QByteArray &bytes, QString *why)
-{
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray beside = target + ".XXXXXX";
-    const int fd = ::mkostemp(beside.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    bool written = true;
-    for (qsizetype done = 0; written && done < bytes.size();) {
-        const ssize_t step = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (step < 0 && errno == EINTR)
-            continue;
-        written = step > 0;
-        done += written ? step : 0;
-    }
-    written = written && ::fsync(fd) == 0;
-    const int error = errno;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(beside.constData(), target.constData()) != 0) {
-        *why = QString::fromLocal8Bit(std::strerror(written ? errno : error));
-        ::unlink(beside.constData());
-        return false;
-    }
-    // The rename lasts a power cut once the folder is on the disk too.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
-}
-
 } // namespace
 
-StateStore::StateStore(const QString &directory)
-    : m_path(QDir(directory.isEmpty() ? defaultDirectory() : directory).filePath(QStringLiteral("state.json")))
+StateStore::StateStore(const QString &directory, StateFileWriter::Write write)
+    : m_path(QDir(directory.isEmpty() ? defaultDirectory() : directory).filePath(QStringLiteral("state.json"))),
+      m_writer(m_path, std::move(write))
 {
-    load();
 }
 
 QString StateStore::defaultDirectory()
@@ -118,33 +75,52 @@ QString StateStore::defaultDirectory()
     return base + QStringLiteral("/lumbrel");
 }
 
-void StateStore::load()
+void StateStore::load() const
 {
+    (void)contents();
+}
+
+StateStore::Contents &StateStore::contents() const
+{
+    if (!m_contents)
+        m_contents = read();
+    return *m_contents;
+}
+
+StateStore::Contents StateStore::read() const
+{
+    // A file that cannot be taken goes out of the way, and the store starts empty.
+    const auto setAsideBecause = [this](const QString &why) {
+        setAside(why);
+        return Contents{};
+    };
     QFile file(m_path);
     if (!file.exists())
-        return;
+        return {};
     if (!file.open(QIODevice::ReadOnly))
-        return setAside(QStringLiteral("unreadable: %1").arg(file.errorString()));
+        return setAsideBecause(QStringLiteral("unreadable: %1").arg(file.errorString()));
     if (file.size() > kMaximumBytes)
-        return setAside(QStringLiteral("larger than any state"));
+        return setAsideBecause(QStringLiteral("larger than any state"));
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (!document.isObject())
-        return setAside(error.error != QJsonParseError::NoError ? QStringLiteral("damaged: %1").arg(error.errorString())
-                                                                : QStringLiteral("damaged: not an object"));
+        return setAsideBecause(error.error != QJsonParseError::NoError
+                                   ? QStringLiteral("damaged: %1").arg(error.errorString())
+                                   : QStringLiteral("damaged: not an object"));
     const QJsonObject whole = document.object();
     const int version = whole.value(kVersionKey).toInt(0);
     if (version != kVersion)
-        return setAside(QStringLiteral("of version %1, not %2").arg(version).arg(kVersion));
-    m_values = whole.value(kValuesKey).toObject();
+        return setAsideBecause(QStringLiteral("of version %1, not %2").arg(version).arg(kVersion));
+    Contents read{.values = whole.value(kValuesKey).toObject(), .places = {}};
     // A place that makes no sense is dropped, the others kept.
     for (const QJsonValue &entry : whole.value(kDiscsKey).toArray()) {
-        if (const std::optional<DiscPlace> place = fromJson(entry); place && m_places.size() < kMostDiscs)
-            m_places.append(toJson(*place));
+        if (const std::optional<DiscPlace> place = fromJson(entry); place && read.places.size() < kMostDiscs)
+            read.places.append(toJson(*place));
     }
+    return read;
 }
 
-void StateStore::setAside(const QString &why)
+void StateStore::setAside(const QString &why) const
 {
     const bool moved = (!QFile::exists(setAsidePath()) || QFile::remove(setAsidePath()))
                        && QFile::rename(m_path, setAsidePath());
@@ -154,69 +130,72 @@ void StateStore::setAside(const QString &why)
 
 std::optional<QString> StateStore::value(const QString &key) const
 {
-    const QJsonValue found = m_values.value(key);
+    const QJsonValue found = contents().values.value(key);
     if (!found.isString())
         return std::nullopt;
     return found.toString();
 }
 
-bool StateStore::setValue(const QString &key, const QString &value)
+void StateStore::setValue(const QString &key, const QString &value)
 {
-    m_values.insert(key, value);
-    return save();
+    contents().values.insert(key, value);
+    save();
 }
 
-bool StateStore::remove(const QString &key)
+void StateStore::remove(const QString &key)
 {
-    m_values.remove(key);
-    return save();
+    contents().values.remove(key);
+    save();
 }
 
 std::optional<DiscPlace> StateStore::place(const QString &discId) const
 {
-    for (const QJsonValue &entry : m_places) {
+    for (const QJsonValue &entry : contents().places) {
         if (entry.toObject().value(QStringLiteral("id")).toString() == discId)
             return fromJson(entry);
     }
     return std::nullopt;
 }
 
-bool StateStore::keepPlace(const DiscPlace &place)
+qsizetype StateStore::placeCount() const
 {
-    for (qsizetype index = 0; index < m_places.size(); ++index) {
-        if (m_places[index].toObject().value(QStringLiteral("id")).toString() == place.discId) {
-            m_places.removeAt(index);
+    return contents().places.size();
+}
+
+void StateStore::keepPlace(const DiscPlace &place)
+{
+    QJsonArray &places = contents().places;
+    for (qsizetype index = 0; index < places.size(); ++index) {
+        if (places[index].toObject().value(QStringLiteral("id")).toString() == place.discId) {
+            places.removeAt(index);
             break;
         }
     }
-    m_places.prepend(toJson(place));
-    while (m_places.size() > kMostDiscs)
-        m_places.removeLast();
-    return save();
+    places.prepend(toJson(place));
+    while (places.size() > kMostDiscs)
+        places.removeLast();
+    save();
 }
 
-bool StateStore::forgetPlace(const QString &discId)
+void StateStore::forgetPlace(const QString &discId)
 {
-    for (qsizetype index = 0; index < m_places.size(); ++index) {
-        if (m_places[index].toObject().value(QStringLiteral("id")).toString() == discId) {
-            m_places.removeAt(index);
+    QJsonArray &places = contents().places;
+    for (qsizetype index = 0; index < places.size(); ++index) {
+        if (places[index].toObject().value(QStringLiteral("id")).toString() == discId) {
+            places.removeAt(index);
             return save();
         }
     }
-    return true;
 }
 
-bool StateStore::save()
+bool StateStore::waitUntilWritten()
 {
-    const QJsonObject whole{{kVersionKey, kVersion}, {kValuesKey, m_values}, {kDiscsKey, m_places}};
-    QString why;
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
-        why = QStringLiteral("no folder %1").arg(folder);
-    else if (writeWhole(m_path, QJsonDocument(whole).toJson(QJsonDocument::Compact), &why))
-        return true;
-    if (!std::exchange(m_toldUnwritable, true))
-        qCDebug(lcState, "%s cannot be written (%s); the state is kept for this run only", qPrintable(m_path),
-                qPrintable(why));
-    return false;
+    return m_writer.waitUntilWritten();
+}
+
+void StateStore::save()
+{
+    const Contents &now = contents();
+    const QJsonObject whole{{kVersionKey, kVersion}, {kValuesKey, now.values}, {kDiscsKey, now.places}};
+    m_writer.write(QJsonDocument(whole).toJson(QJsonDocument::Compact));
 }

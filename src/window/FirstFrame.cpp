@@ -3,18 +3,19 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
-void FirstFrame::then(QWidget &window, std::function<void()> work)
+void FirstFrame::then(QWidget &window, std::function<void()> work, int latestMs)
 {
     // The window owns it.
-    new FirstFrame(window, std::move(work));
+    new FirstFrame(window, std::move(work), latestMs);
 }
 
-FirstFrame::FirstFrame(QWidget &window, std::function<void()> work)
+FirstFrame::FirstFrame(QWidget &window, std::function<void()> work, int latestMs)
     : QObject(&window), m_window(window), m_work(std::move(work))
 {
     window.installEventFilter(this);
-    QTimer::singleShot(kLatestMs, this, &FirstFrame::run);
+    QTimer::singleShot(latestMs, this, &FirstFrame::runUnlessOnTheScreen);
 }
 
 bool FirstFrame::eventFilter(QObject *watched, QEvent *event)
@@ -24,6 +25,15 @@ bool FirstFrame::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint)
         QTimer::singleShot(0, this, &FirstFrame::run);
     return QObject::eventFilter(watched, event);
+}
+
+void FirstFrame::runUnlessOnTheScreen()
+{
+    // A window on the screen is drawn next: its frame comes first, however
+    // busy the machine.
+    const QWindow *handle = m_window.windowHandle();
+    if (!handle || !handle->isExposed())
+        run();
 }
 
 void FirstFrame::run()

@@ -145,6 +145,7 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
 
     // Keys on the panel, the bar and the buttons: Enter clicks a button, and
     // the arrows steer a disc menu, or jump in a title, wherever the focus is.
+    connect(qApp, &QApplication::focusChanged, this, [this] { m_menuSteeredFrom = nullptr; });
     picScreen->installEventFilter(this);
     picPlayer->installEventFilter(this);
     for (QPushButton *button : cmdPlayer)
@@ -322,9 +323,18 @@ bool FrmMain::controlKeyPressed(QWidget &control, const QKeyEvent &key)
     case Qt::Key_Right:
         // In a title they jump in time; with neither a menu nor a title
         // they keep moving the focus along the bar.
-        return MSWebDVD1->navigateWithKey(key.key()) || MSWebDVD1->jumpWithKey(key.key(), key.isAutoRepeat());
+        if (MSWebDVD1->navigateWithKey(key.key())) {
+            m_menuSteeredFrom = &control;
+            return true;
+        }
+        return MSWebDVD1->jumpWithKey(key.key(), key.isAutoRepeat());
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Having steered the disc's menu with the arrows from this control,
+        // the viewer takes its highlighted button with Enter; reached with
+        // Tab or a click, the control takes Enter itself.
+        if (&control == m_menuSteeredFrom && !key.isAutoRepeat() && MSWebDVD1->navigateWithKey(key.key()))
+            return true;
         if (auto *button = qobject_cast<QPushButton *>(&control)) {
             if (!key.isAutoRepeat())
                 button->animateClick();

@@ -3,6 +3,7 @@
 #include "window/CommandSet.h"
 #include "window/WindowLayout.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -88,4 +89,7 @@ private:
     std::unique_ptr<PopupPoll> m_popupPoll;
     std::unique_ptr<StatusLine> m_statusLine;
     StatusAnnouncer *m_statusAnnouncer = nullptr; // a child of the status line
+    // The control the disc's menu was last steered from with the arrows,
+    // until the focus moves.
+    QPointer<QWidget> m_menuSteeredFrom;
 };

@@ -1,6 +1,7 @@
 #include "x11/X11InputWatcher.h"
 
 #include <QGuiApplication>
+#include <QLibrary>
 #include <QScreen>
 #include <QSocketNotifier>
 
@@ -8,6 +9,37 @@
 #include <X11/extensions/XInput2.h>
 
 #include <array>
+#include <optional>
+
+namespace {
+
+// The two calls of the XInput library the watch needs. The library is
+// loaded when the first watcher is made, not with the program: the window's
+// start does not wait for it.
+struct XInputCalls {
+    decltype(&XIQueryVersion) queryVersion = nullptr;
+    decltype(&XISelectEvents) selectEvents = nullptr;
+};
+
+const XInputCalls *xinputCalls()
+{
+    static const std::optional<XInputCalls> calls = []() -> std::optional<XInputCalls> {
+        // Stays loaded for the process's life: QLibrary's end does not unload it.
+        QLibrary library(QStringLiteral("Xi"), 6);
+        if (!library.load())
+            return std::nullopt;
+        const XInputCalls found{
+            .queryVersion = reinterpret_cast<decltype(&XIQueryVersion)>(library.resolve("XIQueryVersion")),
+            .selectEvents = reinterpret_cast<decltype(&XISelectEvents)>(library.resolve("XISelectEvents")),
+        };
+        if (!found.queryVersion || !found.selectEvents)
+            return std::nullopt;
+        return found;
+    }();
+    return calls ? &*calls : nullptr;
+}
+
+} // namespace
 
 void X11InputWatcher::DisplayCloser::operator()(_XDisplay *display) const
 {
@@ -27,6 +59,9 @@ std::shared_ptr<X11InputWatcher> X11InputWatcher::shared()
 
 std::shared_ptr<X11InputWatcher> X11InputWatcher::create()
 {
+    const XInputCalls *calls = xinputCalls();
+    if (!calls)
+        return nullptr;
     std::unique_ptr<_XDisplay, DisplayCloser> display(XOpenDisplay(nullptr));
     if (!display)
         return nullptr;
@@ -35,7 +70,7 @@ std::shared_ptr<X11InputWatcher> X11InputWatcher::create()
         return nullptr;
     // Raw events reach every client from version 2.1 on, grabs or not.
     int major = 2, minor = 2;
-    if (XIQueryVersion(display.get(), &major, &minor) != Success || (major == 2 && minor < 1))
+    if (calls->queryVersion(display.get(), &major, &minor) != Success || (major == 2 && minor < 1))
         return nullptr;
 
     std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
@@ -45,7 +80,7 @@ std::shared_ptr<X11InputWatcher> X11InputWatcher::create()
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = static_cast<int>(bits.size());
     mask.mask = bits.data();
-    XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
+    calls->selectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
     XSync(display.get(), False);
     return std::shared_ptr<X11InputWatcher>(new X11InputWatcher(std::move(display), opcode));
 }

@@ -4,13 +4,16 @@ UDisks2 on a system bus of the test's own: started without a disc, a video
 DVD inserted is taken, stopped, its name in the media controls; Play plays it;
 E stops it and ejects it through UDisks2, and the media controls have no
 disc; another disc inserted in the same drive is taken with facts of its
-own; a drive that refuses the eject says so in a box.
+own; a drive that refuses the eject says so in a box. Then, started without
+a disc with a video DVD in each of two drives: Play plays the first drive's,
+the other drive emptied leaves it playing, its own drive emptied stops it.
 
     check-drive-watch.py PROGRAM DISCS SHOTS
 
 Runs on a display and a session bus of its own (with-private-display.sh
 under dbus-run-session). The program's log of the drives goes to
-SHOTS/drive-watch.log, its screens to SHOTS/*.png."""
+SHOTS/drive-watch.log (drive-watch-two.log for the two drives), its screens
+to SHOTS/*.png."""
 
 import os
 import subprocess
@@ -58,46 +61,97 @@ def shoot(shots, name):
     subprocess.run(["import", "-window", "root", os.path.join(shots, name)], timeout=30, check=False)
 
 
-def main(program, discs, shots, work):
-    system = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                              stdout=subprocess.PIPE, text=True)
-    processes = [system]
-    try:
-        address = system.stdout.readline().strip()
-        stand_in = subprocess.Popen(["/usr/bin/python3", STAND_IN, address], stdout=subprocess.PIPE, text=True)
-        processes.append(stand_in)
+class Program:
+    """A system bus of the test's own with the stand-in UDisks2 on it, and the
+    program started on it (once its drives are set up), on the session bus
+    through its media controls."""
+
+    def __init__(self):
+        self.processes = []
+        self.control = None
+        self.player = None
+
+    def start_bus(self):
+        system = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                  stdout=subprocess.PIPE, text=True)
+        self.processes.append(system)
+        self.address = system.stdout.readline().strip()
+        stand_in = subprocess.Popen(["/usr/bin/python3", STAND_IN, self.address], stdout=subprocess.PIPE, text=True)
+        self.processes.append(stand_in)
         if stand_in.stdout.readline().strip() != "ready":
             return fail("the stand-in UDisks2 did not start")
-        system_bus = dbus.bus.BusConnection(address)
-        control = dbus.Interface(system_bus.get_object("org.lumbrel.StandIn", "/org/lumbrel/StandIn"),
-                                 "org.lumbrel.StandIn")
-        # The drive's block device is a link to the disc it holds.
-        drive = os.path.join(work, "drive0")
-        discs = os.path.abspath(discs)
-        os.symlink(os.path.join(discs, "lumbrel-demo.iso"), drive)
-        control.AddDrive("sr0", drive)
+        system_bus = dbus.bus.BusConnection(self.address)
+        self.control = dbus.Interface(system_bus.get_object("org.lumbrel.StandIn", "/org/lumbrel/StandIn"),
+                                      "org.lumbrel.StandIn")
+        return True
 
-        environment = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=address, QT_LOGGING_RULES="lumbrel.desktop.debug=true")
-        log = open(os.path.join(shots, "drive-watch.log"), "w")
-        player = subprocess.Popen([program], env=environment, stdout=log, stderr=subprocess.STDOUT)
-        processes.append(player)
+    def start(self, program, log_path):
+        environment = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=self.address,
+                           QT_LOGGING_RULES="lumbrel.desktop.debug=true")
+        self.log_path = log_path
+        self.log = open(log_path, "w")
+        self.player = subprocess.Popen([program], env=environment, stdout=self.log, stderr=subprocess.STDOUT)
+        self.processes.append(self.player)
         session = dbus.SessionBus()
         if not wait_until(lambda: session.name_has_owner(MPRIS)):
             return fail("the program is not on the session bus")
-        properties = dbus.Interface(session.get_object(MPRIS, "/org/mpris/MediaPlayer2"), "org.freedesktop.DBus.Properties")
-        controls = dbus.Interface(session.get_object(MPRIS, "/org/mpris/MediaPlayer2"), PLAYER)
+        self.properties = dbus.Interface(session.get_object(MPRIS, "/org/mpris/MediaPlayer2"),
+                                         "org.freedesktop.DBus.Properties")
+        self.controls = dbus.Interface(session.get_object(MPRIS, "/org/mpris/MediaPlayer2"), PLAYER)
+        return True
 
-        def player_property(name):
-            return properties.Get(PLAYER, name)
+    def property(self, name):
+        return self.properties.Get(PLAYER, name)
 
-        def title():
-            return str(player_property("Metadata").get("xesam:title", ""))
+    def title(self):
+        return str(self.property("Metadata").get("xesam:title", ""))
 
-        def track():
-            return str(player_property("Metadata")["mpris:trackid"])
+    def track(self):
+        return str(self.property("Metadata")["mpris:trackid"])
 
-        def status():
-            return str(player_property("PlaybackStatus"))
+    def status(self):
+        return str(self.property("PlaybackStatus"))
+
+    def logged(self, line):
+        with open(self.log_path) as log:
+            return line in log.read()
+
+    def quit(self):
+        self.controls.get_dbus_method("Quit", "org.mpris.MediaPlayer2")()
+        if self.player.wait(STEP_SECONDS) != 0:
+            fail(f"the program ended with {self.player.returncode}")
+
+    def end(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(30)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+
+
+def link_drive(work, name, disc):
+    """A drive's block device: a link to the disc it holds."""
+    drive = os.path.join(work, name)
+    if os.path.lexists(drive):
+        os.remove(drive)
+    os.symlink(disc, drive)
+    return drive
+
+
+def check_inserted_and_ejected(program, discs, shots, work):
+    run = Program()
+    try:
+        if not run.start_bus():
+            return None
+        control = run.control
+        discs = os.path.abspath(discs)
+        drive = link_drive(work, "drive0", os.path.join(discs, "lumbrel-demo.iso"))
+        control.AddDrive("sr0", drive)
+        if not run.start(program, os.path.join(shots, "drive-watch.log")):
+            return None
+        player_property, title, track, status, controls = run.property, run.title, run.track, run.status, run.controls
 
         window = lumbrel_windows()[0]
         if not wait_until(lambda: not player_property("CanPlay")):
@@ -144,24 +198,59 @@ def main(program, discs, shots, work):
             fail(f"the second eject was not asked: {list(control.Calls())}")
         xdotool("key", "Return")
         wait_until(lambda: len(lumbrel_windows()) == 1)
-        controls.get_dbus_method("Quit", "org.mpris.MediaPlayer2")()
-        if player.wait(STEP_SECONDS) != 0:
-            fail(f"the program ended with {player.returncode}")
+        run.quit()
     finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(30)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        run.end()
+    return None
+
+
+def check_only_its_own_drive_stops_it(program, discs, shots, work):
+    """Started without a disc, with a video DVD in each of two drives: Play
+    plays the first drive's; the other drive emptied, it plays on; its own
+    drive emptied, it stops."""
+    run = Program()
+    try:
+        if not run.start_bus():
+            return None
+        discs = os.path.abspath(discs)
+        run.control.AddDrive("sr0", link_drive(work, "drive0", os.path.join(discs, "lumbrel-demo.iso")))
+        other = link_drive(work, "drive1", os.path.join(discs, "wide"))
+        run.control.AddDrive("sr1", other)
+        run.control.Insert("sr0", "LUMBREL_DEMO", "optical_dvd", "udf")
+        run.control.Insert("sr1", "WIDE", "optical_dvd", "udf")
+        if not run.start(program, os.path.join(shots, "drive-watch-two.log")):
+            return None
+        if not wait_until(lambda: run.property("CanPlay")):
+            return fail("CanPlay false with a disc in each drive")
+        run.controls.Play()
+        if not wait_until(lambda: run.title() == "LUMBREL_DEMO — メニュー" and run.status() == "Playing"):
+            return fail(f"the first drive's disc did not play: {run.title()!r} {run.status()}")
+
+        run.control.TakeOut("sr1")
+        if not wait_until(lambda: run.logged(f"drive {other}: empty")):
+            fail("the program did not hear of the other drive's disc going")
+        if run.status() != "Playing" or run.title() != "LUMBREL_DEMO — メニュー":
+            fail(f"the other drive emptied stopped the disc: {run.title()!r} {run.status()}")
+        shoot(shots, "drive-other-emptied.png")
+
+        run.control.TakeOut("sr0")
+        if not wait_until(lambda: run.status() == "Stopped" and run.track() == NO_TRACK):
+            fail(f"its own drive emptied, the disc plays on: {run.title()!r} {run.status()}")
+        shoot(shots, "drive-own-emptied.png")
+        run.quit()
+    finally:
+        run.end()
     return None
 
 
 if __name__ == "__main__":
     os.makedirs(sys.argv[3], exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="check-drive-watch.") as work:
-        main(sys.argv[1], sys.argv[2], sys.argv[3], work)
-    with open(os.path.join(sys.argv[3], "drive-watch.log")) as log:
-        print(log.read(), flush=True)
+    for check, log_name in ((check_inserted_and_ejected, "drive-watch.log"),
+                            (check_only_its_own_drive_stops_it, "drive-watch-two.log")):
+        with tempfile.TemporaryDirectory(prefix="check-drive-watch.") as work:
+            check(sys.argv[1], sys.argv[2], sys.argv[3], work)
+        log_path = os.path.join(sys.argv[3], log_name)
+        if os.path.exists(log_path):
+            with open(log_path) as log:
+                print(log.read(), flush=True)
     sys.exit(1 if failures else 0)

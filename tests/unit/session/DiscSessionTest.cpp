@@ -678,6 +678,43 @@ TEST(DiscSession, ADiscGoneFromItsDriveStopsItAndForgetsItsFactsThenTheNextInser
     EXPECT_NE(session.state().disc, nullptr);
 }
 
+TEST(DiscSession, StartedWithoutADiscItPlaysTheFirstDriveWithAVideoDvdAndOnlyThatDriveEmptiedStopsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const DiscDrive cd = {.device = "/dev/sr0", .holdsDisc = true, .discName = "MUSIC"};
+    const DiscDrive film = driveWithVideo("/dev/sr1", "FILM");
+    const DiscDrive other = driveWithVideo("/dev/sr2", "OTHER");
+    FakeEngineHost host;
+    DiscSession session(host, QString(), locatorThatAsksNoDrive(dir));
+    session.setDrives({cd, film, other});
+    session.play();
+    ASSERT_EQ(host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(host.commands[0].path, QStringLiteral("/dev/sr1"));
+    host.report(stateOf(Phase::Playing, 1, 0));
+    host.commands.clear();
+
+    // The other drives emptied, one by one and then gone altogether.
+    session.setDrives({emptyDrive("/dev/sr0"), film, other});
+    session.setDrives({emptyDrive("/dev/sr0"), film, emptyDrive("/dev/sr2")});
+    session.setDrives({film});
+    EXPECT_TRUE(host.commands.isEmpty());
+    EXPECT_EQ(session.state().phase, Phase::Playing);
+    EXPECT_NE(session.state().disc, nullptr);
+
+    session.setDrives({emptyDrive("/dev/sr1")});
+    EXPECT_EQ(host.kinds(), QList<Kind>{Kind::Stop});
+    EXPECT_EQ(session.state().disc, nullptr);
+
+    // Where the watch knows no video DVD, the engine looks for a disc itself.
+    host.commands.clear();
+    host.report(stateOf(Phase::Stopped));
+    session.setDrives({cd});
+    session.play();
+    ASSERT_EQ(host.kinds(), QList<Kind>{Kind::Open});
+    EXPECT_EQ(host.commands[0].path, QString());
+}
+
 // Ejects as a test tells it to: it keeps what it was asked until answered.
 struct FakeEjector final : DriveEjector {
     QStringList asked;
@@ -916,10 +953,16 @@ struct PlacesFixture : SessionFixture {
 
     PlacesFixture() { session.setStateStore(store.get()); }
 
-    [[nodiscard]] std::optional<DiscPlace> kept() const { return StateStore(dir.path()).place(disc->discId); }
+    // What the file holds once the store has written it.
+    [[nodiscard]] std::optional<DiscPlace> kept() const
+    {
+        store->waitUntilWritten();
+        return StateStore(dir.path()).place(disc->discId);
+    }
     void keep(int title, qint64 ms)
     {
         store->keepPlace({.discId = disc->discId, .title = title, .timeMs = ms, .lastPlayed = QDateTime::currentDateTimeUtc()});
+        store->waitUntilWritten();
     }
     // Play: the disc opens, its facts come, it plays in a title.
     void playInTitle(qint64 ms)
@@ -1002,6 +1045,7 @@ TEST(DiscSession, APlaceTheDiscFailedOnItsWayToIsForgottenAndTheNextPlayStartsAf
     landed.host.report(stateOf(Phase::Playing, 1, 0, fixture.disc));
     landed.host.reportTime(0, 1, 0, 20000, true);
     emit landed.host.failed(QStringLiteral("the disc cannot be read"));
+    landed.store->waitUntilWritten();
     EXPECT_TRUE(StateStore(fixture.dir.path()).place(fixture.disc->discId));
 }
 

@@ -2,10 +2,14 @@
 
 #include "session/StateStore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
@@ -69,9 +73,10 @@ TEST(StateStore, KeepsWhatIsSetFromOneRunToTheNext)
     {
         StateStore store(where);
         EXPECT_FALSE(store.value(QStringLiteral("disc")));
-        EXPECT_TRUE(store.setValue(QStringLiteral("disc"), QStringLiteral("/media/映画")));
-        EXPECT_TRUE(store.setValue(QStringLiteral("drive"), QStringLiteral("/dev/sr0")));
-        EXPECT_TRUE(store.remove(QStringLiteral("drive")));
+        store.setValue(QStringLiteral("disc"), QStringLiteral("/media/映画"));
+        store.setValue(QStringLiteral("drive"), QStringLiteral("/dev/sr0"));
+        store.remove(QStringLiteral("drive"));
+        EXPECT_TRUE(store.waitUntilWritten());
     }
     const StateStore next(where);
     EXPECT_EQ(next.value(QStringLiteral("disc")), QStringLiteral("/media/映画"));
@@ -102,7 +107,8 @@ TEST(StateStore, AFileThatMakesNoSenseIsAnEmptyOneAndIsWrittenAnew)
         file.close();
         StateStore store(dir.path());
         EXPECT_FALSE(store.value(QStringLiteral("disc"))) << bytes.constData();
-        EXPECT_TRUE(store.setValue(QStringLiteral("disc"), QStringLiteral("/dev/sr1")));
+        store.setValue(QStringLiteral("disc"), QStringLiteral("/dev/sr1"));
+        EXPECT_TRUE(store.waitUntilWritten());
         EXPECT_EQ(StateStore(dir.path()).value(QStringLiteral("disc")), QStringLiteral("/dev/sr1")) << bytes.constData();
     }
 }
@@ -116,7 +122,8 @@ TEST(StateStore, SaysWhenItCannotWrite)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     StateStore store(dir.filePath(QStringLiteral("taken/lumbrel")));
-    EXPECT_FALSE(store.setValue(QStringLiteral("disc"), QStringLiteral("/dev/sr0")));
+    store.setValue(QStringLiteral("disc"), QStringLiteral("/dev/sr0"));
+    EXPECT_FALSE(store.waitUntilWritten());
     // Kept for this run all the same.
     EXPECT_EQ(store.value(QStringLiteral("disc")), QStringLiteral("/dev/sr0"));
 }
@@ -130,10 +137,11 @@ TEST(StateStore, KeepsWhereEachDiscWasLeftWithTheViewersChoicesAndForgetsItWhenA
     const DiscPlace plain = placeOf(2, 0);
     {
         StateStore store(dir.path());
-        EXPECT_TRUE(store.keepPlace(chosen));
-        EXPECT_TRUE(store.keepPlace(plain));
-        EXPECT_TRUE(store.keepPlace(placeOf(3)));
-        EXPECT_TRUE(store.forgetPlace(placeOf(3).discId));
+        store.keepPlace(chosen);
+        store.keepPlace(plain);
+        store.keepPlace(placeOf(3));
+        store.forgetPlace(placeOf(3).discId);
+        EXPECT_TRUE(store.waitUntilWritten());
     }
     const StateStore next(dir.path());
     EXPECT_EQ(next.place(chosen.discId), chosen);
@@ -150,10 +158,11 @@ TEST(StateStore, KeepsTheHundredDiscsPlayedLast)
     {
         StateStore store(dir.path());
         for (int disc = 1; disc <= StateStore::kMostDiscs; ++disc)
-            ASSERT_TRUE(store.keepPlace(placeOf(disc)));
+            store.keepPlace(placeOf(disc));
         // The first disc played again is the last played now: the second goes.
-        ASSERT_TRUE(store.keepPlace(placeOf(1, 5000)));
-        ASSERT_TRUE(store.keepPlace(placeOf(StateStore::kMostDiscs + 1)));
+        store.keepPlace(placeOf(1, 5000));
+        store.keepPlace(placeOf(StateStore::kMostDiscs + 1));
+        // Not waited for: the store's end waits for its last write.
     }
     const StateStore next(dir.path());
     EXPECT_EQ(next.placeCount(), StateStore::kMostDiscs);
@@ -194,7 +203,8 @@ TEST(StateStore, AFileDamagedOfAnotherVersionOrUnreadableIsSetAsideWithOneLineIn
         else
             EXPECT_TRUE(QFileInfo(store.setAsidePath()).isDir());
         // And a new file in its place.
-        EXPECT_TRUE(store.keepPlace(placeOf(7)));
+        store.keepPlace(placeOf(7));
+        EXPECT_TRUE(store.waitUntilWritten());
         EXPECT_EQ(StateStore(dir.path()).place(placeOf(7).discId), placeOf(7));
         EXPECT_EQ(log.lines().size(), 1);
     }
@@ -205,7 +215,8 @@ TEST(StateStore, AWriteThatFailsLeavesTheLastGoodFileAndIsToldOnce)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     StateStore store(dir.path());
-    ASSERT_TRUE(store.keepPlace(placeOf(1)));
+    store.keepPlace(placeOf(1));
+    ASSERT_TRUE(store.waitUntilWritten());
     const QByteArray good = contentsOf(store.filePath());
     ASSERT_FALSE(good.isEmpty());
 
@@ -218,8 +229,10 @@ TEST(StateStore, AWriteThatFailsLeavesTheLastGoodFileAndIsToldOnce)
     small.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     StateLogLines log;
-    const bool first = store.keepPlace(placeOf(2));
-    const bool second = store.keepPlace(placeOf(3));
+    store.keepPlace(placeOf(2));
+    const bool first = store.waitUntilWritten();
+    store.keepPlace(placeOf(3));
+    const bool second = store.waitUntilWritten();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     std::signal(SIGXFSZ, previousSignal);
 
@@ -230,8 +243,126 @@ TEST(StateStore, AWriteThatFailsLeavesTheLastGoodFileAndIsToldOnce)
     EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
     // Kept for this run all the same, and written once the disk has room.
     EXPECT_EQ(store.place(placeOf(3).discId), placeOf(3));
-    EXPECT_TRUE(store.keepPlace(placeOf(4)));
+    store.keepPlace(placeOf(4));
+    EXPECT_TRUE(store.waitUntilWritten());
     EXPECT_EQ(StateStore(dir.path()).placeCount(), 4);
+}
+
+TEST(StateStore, TouchesNoFileUntilItIsFirstAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("state.json"));
+    // A damaged file, which the first read sets aside.
+    writeFile(path, "{\"version\": ");
+    StateStore store(dir.path());
+    EXPECT_EQ(contentsOf(path), "{\"version\": ");
+    EXPECT_FALSE(QFile::exists(store.setAsidePath()));
+    EXPECT_FALSE(store.place(placeOf(1).discId));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(store.setAsidePath()));
+}
+
+// A disk that answers only when the test lets it: each write waits until
+// then (at most a few seconds), then goes to the disk. What was written, in
+// order, and on which thread.
+class SlowDisk
+{
+public:
+    static constexpr int kLongestWaitMs = 5000;
+
+    StateFileWriter::Write write()
+    {
+        return [this](const QString &path, const QByteArray &bytes, QString *why) {
+            QMutexLocker lock(&m_mutex);
+            m_threads.append(QThread::currentThread());
+            ++m_begun;
+            m_changed.wakeAll();
+            const QDeadlineTimer deadline(kLongestWaitMs);
+            while (!m_answering && m_changed.wait(&m_mutex, deadline)) {
+            }
+            m_written.append(bytes);
+            return StateFileWriter::writeWhole(path, bytes, why);
+        };
+    }
+    // Waits until count writes have begun.
+    bool waitUntilBegun(int count)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QDeadlineTimer deadline(kLongestWaitMs);
+        while (m_begun < count && m_changed.wait(&m_mutex, deadline)) {
+        }
+        return m_begun >= count;
+    }
+    void answer()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_answering = true;
+        m_changed.wakeAll();
+    }
+    QList<QByteArray> written()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_written;
+    }
+    QList<QThread *> threads()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    bool m_answering = false;
+    int m_begun = 0;
+    QList<QByteArray> m_written;
+    QList<QThread *> m_threads;
+};
+
+TEST(StateStore, WritesOnAThreadOfItsOwnWhileTheCallerGoesOnAndNeverPutsAnOlderStateLast)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SlowDisk disk;
+    StateStore store(dir.path(), disk.write());
+    store.keepPlace(placeOf(1));
+    ASSERT_TRUE(disk.waitUntilBegun(1));
+    // Back here while the disk has not answered.
+    EXPECT_TRUE(disk.written().isEmpty());
+    EXPECT_NE(disk.threads().constFirst(), QThread::currentThread());
+    // Two more changes while the first is on its way: the newer of them
+    // follows it, and the older is never written after it.
+    store.keepPlace(placeOf(2));
+    store.keepPlace(placeOf(3));
+    EXPECT_TRUE(disk.written().isEmpty());
+    EXPECT_EQ(store.placeCount(), 3);
+    disk.answer();
+    EXPECT_TRUE(store.waitUntilWritten());
+    const QList<QByteArray> written = disk.written();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_TRUE(written[0].contains(placeOf(1).discId.toLatin1()));
+    EXPECT_FALSE(written[0].contains(placeOf(2).discId.toLatin1()));
+    EXPECT_EQ(written[1], contentsOf(store.filePath()));
+    EXPECT_EQ(StateStore(dir.path()).placeCount(), 3);
+    for (QThread *thread : disk.threads())
+        EXPECT_NE(thread, QThread::currentThread());
+}
+
+TEST(StateStore, TheLastChangeIsOnTheDiskBeforeTheStoreGoes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SlowDisk disk;
+    {
+        StateStore store(dir.path(), disk.write());
+        store.keepPlace(placeOf(1));
+        ASSERT_TRUE(disk.waitUntilBegun(1));
+        store.keepPlace(placeOf(2));
+        disk.answer();
+    }
+    EXPECT_EQ(disk.written().size(), 2);
+    EXPECT_EQ(StateStore(dir.path()).placeCount(), 2);
 }
 
 } // namespace

@@ -62,6 +62,33 @@ TEST(FirstFrame, RunsAtTheLatestForAWindowNotDrawn)
     EXPECT_EQ(runs, 1);
 }
 
+TEST(FirstFrame, AWindowOnTheScreenIsDrawnBeforeTheWorkHoweverLateItsFrame)
+{
+    CountingWindow window;
+    window.resize(200, 100);
+    // On the screen, and not drawn: a frame held up (a busy machine).
+    window.setUpdatesEnabled(false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int runs = 0;
+    int paintsWhenRun = -1;
+    FirstFrame::then(
+        window,
+        [&] {
+            ++runs;
+            paintsWhenRun = window.paints;
+        },
+        0);
+    // The time given is over.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.paints, 0);
+    EXPECT_EQ(runs, 0);
+
+    window.setUpdatesEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+    EXPECT_GE(paintsWhenRun, 1);
+}
+
 TEST(FirstFrame, NeverRunsForAWindowGoneBeforeItsFirstFrame)
 {
     int runs = 0;

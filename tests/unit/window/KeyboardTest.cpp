@@ -89,6 +89,35 @@ TEST(Keyboard, ArrowsSteerTheDiscMenuWhereverTheFocusIs)
     EXPECT_EQ(fixture.player->calls, QStringList{"ShowMenu(2)"});
 }
 
+// A viewer who steered the menu with the arrows takes its button with Enter,
+// also with the focus on a button of the bar (where a click on Play left it).
+TEST(Keyboard, EnterAfterTheArrowsTakesTheMenusHighlightedButtonUntilTheFocusMoves)
+{
+    KeyboardFixture fixture;
+    fixture.player->inMenu = true;
+    for (QWidget *control : {static_cast<QWidget *>(fixture.control<QFrame>(QStringLiteral("picScreen"))),
+                             static_cast<QWidget *>(fixture.button(0)), static_cast<QWidget *>(fixture.button(8))}) {
+        fixture.focus(control);
+        fixture.player->calls.clear();
+        QSignalSpy clicks(fixture.button(0), &QPushButton::clicked);
+        QTest::keyClick(control, Qt::Key_Down);
+        QTest::keyClick(control, Qt::Key_Return);
+        EXPECT_EQ(fixture.player->calls, (QStringList{"navigate(Down)", "navigate(Return)"}))
+            << control->objectName().toStdString();
+        // A click by key shows the button pressed at once, and clicks it later.
+        EXPECT_FALSE(fixture.button(0)->isDown() || fixture.button(8)->isDown()) << control->objectName().toStdString();
+        EXPECT_EQ(clicks.count(), 0);
+    }
+    // Moved on with Tab, the focus is on a button to click.
+    QTest::keyClick(fixture.button(8), Qt::Key_Down);
+    fixture.focus(fixture.button(2));
+    fixture.player->calls.clear();
+    QSignalSpy clicks(fixture.button(2), &QPushButton::clicked);
+    QTest::keyClick(fixture.button(2), Qt::Key_Return);
+    ASSERT_TRUE(clicks.count() == 1 || clicks.wait(1000));
+    EXPECT_EQ(fixture.player->calls, QStringList{"Stop"});
+}
+
 TEST(Keyboard, InATitleArrowsJumpWhereverTheFocusIsAndAHeldOneJumpsOnce)
 {
     KeyboardFixture fixture;
