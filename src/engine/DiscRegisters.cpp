@@ -22,6 +22,7 @@ struct Reader {
     dvdnav_t *handle = nullptr;
     std::optional<DiscRegisters::Streams> streams;
     std::optional<DiscRegisters::Angles> angles;
+    std::optional<DiscRegisters::Place> place;
     std::optional<int> askedAngle; // not yet set by the reader
 };
 std::mutex readerLock;
@@ -99,6 +100,12 @@ std::optional<Streams> streams()
     return reader.streams;
 }
 
+std::optional<Place> place()
+{
+    const std::lock_guard lock(readerLock);
+    return reader.place;
+}
+
 std::optional<Angles> angles()
 {
     const std::lock_guard lock(readerLock);
@@ -141,6 +148,9 @@ void readerMoved(dvdnav_t *self)
     int32_t count = 0;
     const bool anglesKnown = dvdnav_get_angle_info(self, &angle, &count) == DVDNAV_STATUS_OK;
     const int audio = dvdnav_get_active_audio_stream(self);
+    int32_t title = 0;
+    int32_t part = 0;
+    const bool placeKnown = dvdnav_current_title_info(self, &title, &part) == DVDNAV_STATUS_OK;
     const std::lock_guard lock(readerLock);
     if (self != reader.handle)
         return;
@@ -152,6 +162,10 @@ void readerMoved(dvdnav_t *self)
         reader.angles = Angles{.current = std::max<int>(angle, 1), .count = std::max<int>(count, 1)};
     else
         reader.angles.reset();
+    if (placeKnown)
+        reader.place = Place{.title = title, .chapter = part};
+    else
+        reader.place.reset();
 }
 
 void setOtherAngleCells(QList<OtherAngleCell> cells)

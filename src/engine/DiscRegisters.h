@@ -39,6 +39,14 @@ struct Streams {
 };
 [[nodiscard]] std::optional<Streams> streams();
 
+// Where the reader is: the title (0 in the menus) and its chapter, from 1.
+struct Place {
+    int title = 0;
+    int chapter = 0;
+};
+// As the reader passed its last event; nothing while no disc is open.
+[[nodiscard]] std::optional<Place> place();
+
 // The angle register and the title's angles; nothing while no disc is open.
 [[nodiscard]] std::optional<Angles> angles();
 // Asks for the angle register (from 1), set by the reader before its next

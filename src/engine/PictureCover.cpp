@@ -17,6 +17,8 @@ constexpr int kFillSlack = 2;
 // A drawing to scale runs down the middle column but for what a disc's frame
 // may leave out at its edges.
 constexpr int kEdgePercent = 3;
+// A disc's frames are at most this wide in their own pixels.
+constexpr int kWidestFrame = 720;
 
 } // namespace
 
@@ -100,17 +102,31 @@ void PictureCover::libvlcWindowMade(quint32 window, int x, int y, int width, int
     cover(true);
 }
 
-void PictureCover::drawnAt(int x, int y, int width, int height, bool &top, bool &bottom) const
+void PictureCover::drawnAt(int x, int y, int width, int height, bool &top, bool &bottom, bool &right) const
 {
+    // Only what shows through the columns: a wider rectangle was drawn
+    // before the cover was up (libVLC's window's own background, as it maps).
+    if (width > 1)
+        return;
     // In the picture's window, down the middle column.
     x += m_libvlcX;
     y += m_libvlcY;
+    if (x <= m_rightColumn && x + width > m_rightColumn)
+        right = true;
     const int middle = m_width / 2;
     if (x > middle || x + width <= middle)
         return;
     const int edge = m_height * kEdgePercent / 100 + kFillSlack;
     top = top || y <= edge;
     bottom = bottom || y + height >= m_height - edge;
+}
+
+int PictureCover::rightColumn() const
+{
+    // Just inside libVLC's window's right edge, within the picture's window,
+    // where that is further right than a frame drawn unscaled reaches.
+    const int right = std::min(m_libvlcX + m_libvlcWidth, m_width) - 1 - kFillSlack;
+    return right > m_libvlcX + kWidestFrame + kFillSlack ? right : m_width / 2;
 }
 
 void PictureCover::cover(bool on)
@@ -130,12 +146,17 @@ void PictureCover::cover(bool on)
     m_covering = on;
     xcb_connection_t *connection = m_x->get();
     const int middle = m_width / 2;
-    const int pieces[3][4] = {
+    m_rightColumn = rightColumn();
+    const int column = m_rightColumn;
+    const int half = m_height - 2 * (m_height / 4);
+    const int pieces[kPieces][4] = {
         {0, 0, middle, m_height},
-        {middle + 1, 0, m_width - middle - 1, m_height},
-        {middle, m_height / 4, 1, m_height - 2 * (m_height / 4)},
+        {middle + 1, 0, column - middle - 1, m_height},
+        {column + 1, 0, m_width - column - 1, m_height},
+        {middle, m_height / 4, 1, half},
+        {column, m_height / 4, 1, half},
     };
-    for (int piece = 0; piece < 3; ++piece) {
+    for (int piece = 0; piece < kPieces; ++piece) {
         if (!on) {
             xcb_unmap_window(connection, m_covers[piece]);
             continue;
@@ -157,12 +178,13 @@ void PictureCover::readEvents()
 {
     bool top = false;
     bool bottom = false;
+    bool right = false;
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_x->get())) {
         const int type = event->response_type & 0x7F;
         if (m_x->isDamageNotify(event->response_type)) {
             const auto *damage = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
             if (damage->damage == m_damage && m_damage != 0) {
-                drawnAt(damage->area.x, damage->area.y, damage->area.width, damage->area.height, top, bottom);
+                drawnAt(damage->area.x, damage->area.y, damage->area.width, damage->area.height, top, bottom, right);
                 xcb_damage_subtract(m_x->get(), m_damage, XCB_NONE, XCB_NONE);
             }
         }
@@ -172,7 +194,7 @@ void PictureCover::readEvents()
             // A new output's window: covered until libVLC draws it to scale.
             if (created->parent == m_surface && std::find(std::begin(m_covers), std::end(m_covers), created->window) == std::end(m_covers)) {
                 libvlcWindowMade(created->window, created->x, created->y, created->width, created->height);
-                top = bottom = false;
+                top = bottom = right = false;
             }
             break;
         }
@@ -188,6 +210,9 @@ void PictureCover::readEvents()
                 m_libvlcY = configured->y;
                 m_libvlcWidth = configured->width;
                 m_libvlcHeight = configured->height;
+                // The column by its right edge moves with it.
+                if (m_covering)
+                    cover(true);
             }
             break;
         }
@@ -206,8 +231,9 @@ void PictureCover::readEvents()
         }
         std::free(event);
     }
-    // One drawing reaches the picture's top and bottom edges: it has its scale.
-    if (m_covering && fills() && top && bottom)
+    // One drawing reaches the picture's top and bottom edges and its right
+    // one: it has its scale.
+    if (m_covering && fills() && top && bottom && right)
         cover(false);
     m_x->flush();
 }

@@ -1,6 +1,7 @@
 #include "engine/ReadRecovery.h"
 
 #include "engine/DiscRegisters.h"
+#include "engine/TitleChainDrain.h"
 #include "engine/UnreadableStretch.h"
 
 #include <dvdnav/dvdnav.h>
@@ -180,6 +181,7 @@ private:
 };
 
 thread_local Recovery t_recovery;
+thread_local TitleChainDrain t_chain;
 
 // The event that has libVLC play out all it holds before it reads on (its
 // answer is dvdnav_wait_skip).
@@ -266,17 +268,21 @@ extern "C" dvdnav_status_t dvdnav_get_next_cache_block(dvdnav_t *self, uint8_t *
         return DVDNAV_STATUS_ERR;
     // The engine's thread knows the registers by what this thread notes.
     DiscRegisters::readerReading(self);
+    if (const std::optional<dvdnav_status_t> held = t_chain.heldBack(buf, event, len))
+        return *held;
     const dvdnav_status_t status = nextBlock(own, self, buf, event, len);
-    if (status == DVDNAV_STATUS_OK && *event != DVDNAV_BLOCK_OK)
+    if (status == DVDNAV_STATUS_OK && *event != DVDNAV_BLOCK_OK) {
         DiscRegisters::readerMoved(self);
+        t_chain.eventRead(self, buf, event, len);
+    }
     return status;
 }
 
 extern "C" dvdnav_status_t dvdnav_wait_skip(dvdnav_t *self)
 {
     static const auto own = libraryFunction<WaitSkip>("dvdnav_wait_skip");
-    // The wait was the recovery's own, not libdvdnav's.
-    if (t_recovery.drained())
+    // The wait was the recovery's own, or the chain's, not libdvdnav's.
+    if (t_chain.waitSkipped() || t_recovery.drained())
         return DVDNAV_STATUS_OK;
     return own ? own(self) : DVDNAV_STATUS_ERR;
 }

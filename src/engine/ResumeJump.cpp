@@ -1,8 +1,8 @@
 #include "engine/ResumeJump.h"
 
-void ResumeJump::ask(int title, qint64 ms)
+void ResumeJump::ask(int title, qint64 ms, Seek seek)
 {
-    m_place = Place{.title = title, .ms = ms};
+    m_place = Place{.title = title, .ms = ms, .seek = seek};
 }
 
 ResumeJump::Call ResumeJump::titleBegan(int title)
@@ -10,7 +10,7 @@ ResumeJump::Call ResumeJump::titleBegan(int title)
     if (!m_place)
         return {};
     if (title == m_place->title)
-        return timeTold(title);
+        return m_place->seek == Seek::AsItBegins ? timeTold(title) : Call{};
     if (++m_place->tries > kMostTries) {
         m_place.reset();
         return {};

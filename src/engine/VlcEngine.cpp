@@ -15,10 +15,12 @@
 #include "engine/PictureTime.h"
 #include "engine/PlayerEvents.h"
 #include "engine/ReadRecovery.h"
+#include "engine/TitleChainDrain.h"
 #include "engine/TrickPlay.h"
 #include "protocol/TimeCode.h"
 
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -123,7 +125,7 @@ void VlcEngine::shutdown()
     m_phases->stopWatchdog();
     if (m_player) {
         m_events->detach();
-        libvlc_media_player_stop(m_player.get());
+        stopPlayer();
     }
     m_player.reset();
     m_media.reset();
@@ -183,13 +185,12 @@ void VlcEngine::startMedia(bool atTitleMenu)
 {
     // Whatever the disc played before still had to say is of no interest now.
     m_trick->dropSeek();
-    libvlc_media_player_stop(m_player.get());
+    stopPlayer();
     m_events->newMedia();
     m_time->mediaStarting();
     m_menus.mediaStarting();
     m_log->clearDetail();
     m_phases->mediaStarting();
-    m_chainRestartDue = false;
     m_media.reset(libvlc_media_new_location(m_instance.get(), DvdAddress::engineAddress(m_discPath).constData()));
     if (!m_media)
         return fail(FailureText::unreadable(m_discPath));
@@ -248,10 +249,17 @@ void VlcEngine::stop()
     endPlay();
     m_phases->stopAsked();
     m_menus.cancel();
-    m_chainRestartDue = false;
-    libvlc_media_player_stop(m_player.get());
+    stopPlayer();
     m_state.phase = Phase::Stopped;
     publish();
+}
+
+void VlcEngine::stopPlayer()
+{
+    // libVLC's stop waits for its reading thread, which may be waiting for
+    // this one at a change of title (TitleChainDrain).
+    TitleChainDrain::titleHandled();
+    libvlc_media_player_stop(m_player.get());
 }
 
 void VlcEngine::playForwards(double speed)
@@ -268,7 +276,6 @@ void VlcEngine::playBackwards(double speed)
 {
     if (!m_player)
         return;
-    m_chainRestartDue = false;
     if (m_trick->rewind(speed, m_state.rewinding || m_state.phase == Phase::Paused))
         m_phases->heldStill();
     m_state.phase = Phase::Playing;
@@ -314,8 +321,6 @@ void VlcEngine::playChapter(int chapter)
         return;
     m_resume.cancel();
     endRewind();
-    // The viewer's jump wins over a chained title's restart still to come.
-    m_chainRestartDue = false;
     m_menus.chapterAsked(PlaybackClock::wallNow());
     libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
@@ -393,7 +398,7 @@ void VlcEngine::playFrom(int title, qint64 ms)
 {
     if (!m_player || !m_disc || !m_disc->title(title) || stoppedOrIdle())
         return;
-    m_resume.ask(title, ms);
+    m_resume.ask(title, ms, m_disc->title(title)->angles > 1 ? ResumeJump::Seek::OnceItPlays : ResumeJump::Seek::AsItBegins);
     // Once the disc has begun, from where it is; else as it begins.
     if (m_state.title >= 0)
         carryOut(m_resume.titleBegan(m_state.title));
@@ -448,19 +453,18 @@ void VlcEngine::handleTime(int title, qint64 milliseconds, qint64 wall)
     // one of the reader's tries past a stretch it cannot read.
     if (title != m_state.title || ReadRecovery::skipping())
         return;
-    if (m_chainRestartDue)
-        return restartChainedTitle(libvlc_media_player_get_chapter(m_player.get()));
     m_time->sample(milliseconds, wall);
     carryOut(m_resume.timeTold(title));
 }
 
-void VlcEngine::restartChainedTitle(int chapter)
+void VlcEngine::restartChainedTitle()
 {
     // From the start of the chapter the disc went into, with libVLC's clock
-    // started afresh; a seek would land on a later video unit.
-    m_chainRestartDue = false;
-    if (chapter > 0)
-        libvlc_media_player_set_chapter(m_player.get(), chapter);
+    // started afresh; a seek would land on a later video unit. The reader
+    // noted the chapter as it went in; libVLC tells it only after the title.
+    const std::optional<DiscRegisters::Place> place = DiscRegisters::place();
+    if (place && place->title == m_state.title && place->chapter > 1)
+        libvlc_media_player_set_chapter(m_player.get(), place->chapter - 1);
     else
         libvlc_media_player_set_title(m_player.get(), m_state.title);
 }
@@ -482,6 +486,9 @@ void VlcEngine::reportTime(const PlaybackClock::Report &report)
 
 void VlcEngine::handleTitleChanged(int title)
 {
+    // libVLC's reader waits at a chained title's change until the engine has
+    // asked what it asks of the new one (TitleChainDrain).
+    const auto readOn = qScopeGuard([] { TitleChainDrain::titleHandled(); });
     if (stoppedOrIdle())
         return;
     const DiscFacts *disc = m_disc.get();
@@ -489,29 +496,19 @@ void VlcEngine::handleTitleChanged(int title)
     // libVLC repeats the title on seeks; only a real change ends a rewind
     // and starts the title's clock.
     const bool changed = title != m_state.title;
-    int lastChapter = -1;
     if (changed) {
-        lastChapter = m_time->readerChapter();
         endRewind();
         m_time->startTitle(disc, title);
         DiscRegisters::setOtherAngleCells(disc ? disc->otherAngleCells(title) : QList<OtherAngleCell>());
-        m_chainRestartDue = false;
     }
     m_state.title = title;
     // Chained into by the disc: played again from its first frame at once,
-    // before anything else, before libVLC reads much of it with the clock of
-    // the title before (which it takes for late, and makes its delay longer
-    // for good).
-    // libVLC tells the new title before it sets the chapter: a later chapter
-    // that is still the last title's may not be this title's, which is known
-    // by the title's first time.
-    if (chained) {
-        const int chapter = libvlc_media_player_get_chapter(m_player.get());
-        if (chapter > 0 && chapter == lastChapter)
-            m_chainRestartDue = true;
-        else
-            restartChainedTitle(chapter);
-    }
+    // before libVLC reads any of it with the clock of the title before (which
+    // it takes for late, and makes its delay longer for good, by as much as
+    // a title lasts). libVLC tells the change once it has shown all it held
+    // of the title before (TitleChainDrain), and reads on only after this.
+    if (chained)
+        restartChainedTitle();
     // The window gives the picture its shape before its first frame: as the
     // title changes, its pictures are still on their way.
     if (disc)
@@ -555,7 +552,7 @@ void VlcEngine::handlePhase(EngineState::Phase phase, qint64 wall)
     if (step.stopAtEnd) {
         // libVLC keeps showing the last picture of a disc that has ended:
         // it goes, as the window takes the disc for stopped.
-        libvlc_media_player_stop(m_player.get());
+        stopPlayer();
     }
     if (!step.changes)
         return;
@@ -719,7 +716,7 @@ void VlcEngine::fail(const QString &description)
     m_phases->failing();
     if (m_player) {
         m_menus.cancel();
-        libvlc_media_player_stop(m_player.get());
+        stopPlayer();
     }
     m_state.phase = Phase::Stopped;
     publish();

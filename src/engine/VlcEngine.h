@@ -96,9 +96,9 @@ private:
     void handleTime(int title, qint64 milliseconds, qint64 wall);
     void reportTime(const PlaybackClock::Report &report);
     void handleTitleChanged(int title);
-    // Plays the title the disc chained into again from the start of chapter
-    // (counted from 0), the one it went into.
-    void restartChainedTitle(int chapter);
+    // Plays the title the disc chained into again from the start of the
+    // chapter it went into.
+    void restartChainedTitle();
     void handleChapterChanged(int chapter);
     void handlePhase(EngineState::Phase phase, qint64 wall);
     void handleError();
@@ -137,6 +137,8 @@ private:
     // At normal speed and out of a pause: Play, and a menu call first.
     void playOn();
     void applyVolume();
+    // The one way the engine stops libVLC.
+    void stopPlayer();
     [[nodiscard]] bool stoppedOrIdle() const;
     void publish();
     void fail(const QString &description);
@@ -156,10 +158,6 @@ private:
     std::optional<DiscRegisters::Streams> m_registers;
     MenuJumps m_menus;
     ResumeJump m_resume;
-    // The disc went by itself into another title of the same title set,
-    // which is to play again from its first frame once libVLC tells its
-    // chapter for sure.
-    bool m_chainRestartDue = false;
     LibvlcLogReader *m_log = nullptr;
     PlayerEvents *m_events = nullptr;
     PictureTime *m_time = nullptr;

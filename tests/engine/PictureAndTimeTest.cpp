@@ -202,16 +202,24 @@ TEST(PictureAndTime, ThePictureHasItsDiscsShapeFromItsFirstFrame)
         QString disc;
         double aspect;
         bool entersTitle; // from the disc's menu into its title
+        // A picture of the size libVLC gives the disc's frames before it has
+        // the window's (its pixels at their shape), where an unscaled frame
+        // reaches the picture's top and bottom in its middle; none: the
+        // unscaled frame falls short of the bottom already.
+        QSize ownSize;
     };
     const Row rows[] = {
-        {kDiscs + "/folder", 4.0 / 3.0, true},
-        {kDiscs + "/wide", 16.0 / 9.0, false},
+        {kDiscs + "/folder", 4.0 / 3.0, true, {}},
+        {kDiscs + "/wide", 16.0 / 9.0, false, QSize(1024, 576)},
     };
     for (const Row &row : rows) {
         EngineFixture fixture(row.disc);
-        // Pictures narrower and wider than the window's area; the focus stays
-        // off the picture and its mark.
-        for (const QSize windowSize : {QSize(360, 440), QSize(700, 300)}) {
+        // Pictures narrower and wider than the window's area, and of the
+        // disc's own size; the focus stays off the picture and its mark.
+        QList<QSize> windowSizes = {QSize(360, 440), QSize(700, 300)};
+        if (row.ownSize.isValid())
+            windowSizes.append(row.ownSize + (fixture.window->size() - fixture.player->size()));
+        for (const QSize windowSize : windowSizes) {
             fixture.window->findChild<QPushButton *>(QStringLiteral("cmdPlayer_0"))->setFocus();
             fixture.window->resize(windowSize);
             // Laid out, down to the picture's own X window: what Play shows

@@ -402,15 +402,6 @@ TEST(PictureClock, EveryChainedTitleShowsWholeFromItsFirstFrameWithTheLineOnIt)
         const Seen &titleSeen = seen[title];
         const std::string name = "title " + std::to_string(title + 1);
         SCOPED_TRACE(name);
-        // Where libVLC reads the first time stamps of the second chained
-        // entry before the engine's restart reaches it (now and then on a
-        // loaded machine), it takes them for late by a title's length and
-        // waits longer than the third title lasts, dropping it whole: what
-        // is shown of it is held to the rest.
-        if (title == kTitles - 1 && titleSeen.last < kTitleFrames / 2) {
-            std::fprintf(stderr, "[ chain ] %s: skipped by libVLC\n", name.c_str());
-            continue;
-        }
         ASSERT_TRUE(titleSeen.first) << "never shown";
         std::fprintf(stderr, "[ chain ] %s: frames %d to %d, a frame held for %lld ms at most\n", name.c_str(),
                      *titleSeen.first, titleSeen.last, static_cast<long long>(titleSeen.longestHeldMs));
@@ -419,7 +410,11 @@ TEST(PictureClock, EveryChainedTitleShowsWholeFromItsFirstFrameWithTheLineOnIt)
         if (title > 0) {
             EXPECT_LE(*titleSeen.first, 1) << "not from its first frame";
         }
-        EXPECT_GE(titleSeen.last, kTitleFrames / 2) << "not played on";
+        // To its end, at the change into the next title as into the menu:
+        // libVLC shows what it holds of a title before it drops it. (The
+        // MPEG decoder keeps its last two pictures back until more of the
+        // stream comes, and the output the one it has taken in.)
+        EXPECT_GE(titleSeen.last, kTitleFrames - 4) << "its last pictures dropped";
         // libVLC starts its clock afresh on every title: its delay does not
         // grow from one title to the next, and no picture waits on it for
         // long (it shows a title's first frame as soon as it has it, some

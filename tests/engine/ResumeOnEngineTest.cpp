@@ -159,4 +159,50 @@ TEST(Resume, TheAudioChosenThenIsTheAudioAgain)
     EXPECT_EQ(disc.session->streamChoice(), chosen);
 }
 
+// The angles disc: chapter 1 (red) to 4 s, the angle block as chapter 2 to
+// 8 s (angle 1 green, angle 2 yellow), chapter 3 (blue) to 12 s. A place in
+// or after the block, kept with the angle chosen there, is played on from
+// there in that angle, the helper running on.
+TEST(Resume, APlaceInOrAfterTheAngleBlockIsPlayedOnInTheAngleChosenThere)
+{
+    const QString path = kDiscs + "/shapes/angles";
+    const std::optional<DiscFacts> facts = DiscReader::read(path, nullptr);
+    ASSERT_TRUE(facts.has_value());
+    struct Row {
+        qint64 ms;
+        int angle;
+        Picture shown;
+    };
+    const Row rows[] = {
+        {8450, 1, Picture::Chapter3},
+        {8450, 2, Picture::Chapter3},
+        {5500, 1, Picture::Chapter2},
+        {5500, 2, Picture::Chapter4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.ms << " ms, angle " << row.angle);
+        QTemporaryDir state;
+        ASSERT_TRUE(state.isValid());
+        StreamChoice streams;
+        streams.angle = row.angle;
+        StateStore(state.path()).keepPlace({.discId = facts->discId, .title = 1, .timeMs = row.ms, .streams = streams,
+                                            .lastPlayed = QDateTime::currentDateTimeUtc()});
+        KeptDisc disc(path, state.path());
+        QSignalSpy failures(disc.session.get(), &DiscSession::failed);
+        disc.click(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.noticed.size() > 0 && disc.timeReports > 0; }, kOpenTimeoutMs));
+        EXPECT_TRUE(disc.waitForPicture(row.shown, kOpenTimeoutMs)) << "the picture shows " << name(disc.picture());
+        const int landedS = disc.seconds();
+        std::fprintf(stderr, "[ resume ] %lld ms in angle %d: landed at %d s\n", static_cast<long long>(row.ms), row.angle,
+                     landedS);
+        // It plays on from there, the helper still running.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.seconds() >= landedS + 1; }, kStepTimeoutMs))
+            << disc.status().toStdString();
+        EXPECT_TRUE(failures.isEmpty()) << failures.value(0).value(0).toString().toStdString();
+        EXPECT_EQ(disc.state().angle, row.angle);
+        EXPECT_GE(landedS, 4);
+        EXPECT_LE(landedS, row.ms / 1000 + 1);
+    }
+}
+
 } // namespace

@@ -29,6 +29,19 @@ TEST(ResumeJump, AsksThePlacesTitleAtEachTitleTheDiscEntersThenItsTimeAsItBegins
     EXPECT_EQ(jump.timeTold(2), (Call{.kind = Kind::Time, .title = 2, .ms = 5000}));
 }
 
+TEST(ResumeJump, ATitleWithAnglesIsSoughtOnlyOnceItPlays)
+{
+    ResumeJump jump;
+    jump.ask(1, 8450, ResumeJump::Seek::OnceItPlays);
+    EXPECT_EQ(jump.titleBegan(0), (Call{.kind = Kind::Title, .title = 1}));
+    // Not as it begins: libVLC has read nothing of it yet.
+    EXPECT_EQ(jump.titleBegan(1), Call{});
+    EXPECT_TRUE(jump.pending());
+    EXPECT_EQ(jump.timeTold(0), Call{});
+    EXPECT_EQ(jump.timeTold(1), (Call{.kind = Kind::Time, .title = 1, .ms = 8450}));
+    EXPECT_FALSE(jump.pending());
+}
+
 TEST(ResumeJump, ADiscThatWillNotGoThereOrTheViewerEndsTheWay)
 {
     ResumeJump refusing;
