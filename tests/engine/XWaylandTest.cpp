@@ -326,7 +326,8 @@ TEST(OnXWayland, FAndEscEnterAndLeaveFullScreenEveryTime)
         },
         kStepTimeoutMs))
         << "the X focus is on " << xInputFocus() << ", the window is " << fixture.window->winId();
-    EXPECT_EQ(onScreen(fixture.window->winId()), placed);
+    const QPoint back = onScreen(fixture.window->winId());
+    EXPECT_EQ(back, placed) << "at " << back.x() << "," << back.y() << ", was at " << placed.x() << "," << placed.y();
     EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
     // The pointer off any picture, where the next window's disc menu would
     // take it for a choice.
