@@ -17,8 +17,11 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -40,29 +43,70 @@ bool asksForXcb(const QByteArray &platforms)
     return first.split(':').constFirst().trimmed() == "xcb";
 }
 
-// The picture is an X window that the engine draws into: the window needs an
-// X display, on a Wayland desktop its XWayland, whatever platform is asked
-// for. False, and the user told why, when there is none.
-bool useXDisplay()
+// Says that there is no X display to show on, and which was asked for.
+void sayNoXDisplay()
+{
+    const QByteArray name = qgetenv("DISPLAY");
+    const QByteArray where = name.isEmpty() ? QStringLiteral("DISPLAY が設定されていません").toLocal8Bit() : "DISPLAY=" + name;
+    std::fprintf(stderr, "lumbrel: %s (%s)\n", QStringLiteral("X ディスプレイに接続できません。").toLocal8Bit().constData(),
+                 where.constData());
+}
+
+bool reachesXDisplay()
 {
     Display *display = XOpenDisplay(nullptr);
-    if (!display) {
-        const QByteArray name = XDisplayName(nullptr);
-        const QByteArray where = name.isEmpty() ? QStringLiteral("DISPLAY が設定されていません").toLocal8Bit() : "DISPLAY=" + name;
-        std::fprintf(stderr, "lumbrel: %s (%s)\n", QStringLiteral("X ディスプレイに接続できません。").toLocal8Bit().constData(),
-                     where.constData());
-        return false;
-    }
-    XCloseDisplay(display);
+    if (display)
+        XCloseDisplay(display);
+    return display != nullptr;
+}
+
+// The picture is an X window that the engine draws into: the window needs an
+// X display, on a Wayland desktop its XWayland, whatever platform is asked
+// for. The platform asked for, when it is another and set aside.
+std::optional<QByteArray> putOnXcb()
+{
     const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
-    if (!asked.isEmpty() && asksForXcb(asked))
-        return true;
-    if (!asked.isEmpty())
-        std::fprintf(stderr, "lumbrel: QT_QPA_PLATFORM=%s %s (DISPLAY=%s)\n", asked.constData(),
-                     QStringLiteral("では映像を埋め込めないため、X ディスプレイ (xcb) で表示します。").toLocal8Bit().constData(),
-                     XDisplayName(nullptr));
     qputenv("QT_QPA_PLATFORM", "xcb");
-    return true;
+    if (asked.isEmpty() || asksForXcb(asked))
+        return std::nullopt;
+    return asked;
+}
+
+// Qt's words while the application is made, held back until it is made. When
+// Qt cannot reach the X display it says so in words of its own and aborts:
+// the program says it in its one line instead and ends with status 1. Seeing
+// that the display cannot be reached this way, and not by a connection of its
+// own beforehand, spares the start a connection to the display.
+struct HeldWord {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::mutex heldWordsMutex;
+QList<HeldWord> heldWords;
+QtMessageHandler qtsOwnHandler = nullptr;
+
+void tellHeldWords()
+{
+    const std::lock_guard lock(heldWordsMutex);
+    qInstallMessageHandler(qtsOwnHandler);
+    for (const HeldWord &word : std::exchange(heldWords, {}))
+        qtsOwnHandler(word.type, QMessageLogContext(nullptr, 0, nullptr, word.category.constData()), word.text);
+}
+
+void holdWord(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg && !reachesXDisplay()) {
+        sayNoXDisplay();
+        std::_Exit(1);
+    }
+    {
+        const std::lock_guard lock(heldWordsMutex);
+        heldWords.append({type, QByteArray(context.category), text});
+    }
+    // Another failure: told as Qt tells it, and Qt aborts.
+    if (type == QtFatalMsg)
+        tellHeldWords();
 }
 
 } // namespace
@@ -83,8 +127,11 @@ int main(int argc, char *argv[])
     // Xlib is used by more than one part of this process (Qt, the pointer
     // watcher, the screensaver), each on a connection of its own.
     XInitThreads();
-    if (!useXDisplay())
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        sayNoXDisplay();
         return 1;
+    }
+    const std::optional<QByteArray> setAside = putOnXcb();
     // The window takes no text, so an input method has nothing to do here;
     // loading one (and with some, connecting to its daemon) only delays the
     // window's first frame.
@@ -93,7 +140,13 @@ int main(int argc, char *argv[])
     // Qt sees only the program name: the arguments are the program's own, and
     // a disc named like one of Qt's options ("-- -style") must stay a disc.
     int qtArgc = 1;
+    qtsOwnHandler = qInstallMessageHandler(holdWord);
     QApplication app(qtArgc, argv);
+    tellHeldWords();
+    if (setAside)
+        std::fprintf(stderr, "lumbrel: QT_QPA_PLATFORM=%s %s (DISPLAY=%s)\n", setAside->constData(),
+                     QStringLiteral("では映像を埋め込めないため、X ディスプレイ (xcb) で表示します。").toLocal8Bit().constData(),
+                     qgetenv("DISPLAY").constData());
     QApplication::setApplicationName(AppInfo::title());
     QApplication::setApplicationVersion(AppInfo::fileVersion());
     QApplication::setDesktopFileName(QStringLiteral(LUMBREL_APP_ID));

@@ -6,6 +6,7 @@
 #include "protocol/TimeCode.h"
 #include "session/CommandText.h"
 #include "session/DiscSession.h"
+#include "x11/X11FocusByMapping.h"
 #include "x11/X11InputWatcher.h"
 
 #include <QApplication>
@@ -40,6 +41,13 @@ VlcDvdPlayer::VlcDvdPlayer(DiscSession &session, QWidget *parent) : DvdPlayer(pa
         if (!m_fullScreenMode)
             emit DblClick();
     });
+
+    // Where the window manager never gives the window the keys, the
+    // full-screen window goes all the same.
+    m_keysBackTimeout = new QTimer(this);
+    m_keysBackTimeout->setSingleShot(true);
+    m_keysBackTimeout->setInterval(2000);
+    connect(m_keysBackTimeout, &QTimer::timeout, this, &VlcDvdPlayer::endKeysHandBack);
 }
 
 VlcDvdPlayer::~VlcDvdPlayer()
@@ -357,6 +365,13 @@ void VlcDvdPlayer::enterFullScreen()
         });
     }
     m_fullScreenMode = true;
+    if (m_keysBackTimeout->isActive()) {
+        // Back before the window had the keys: the full-screen window shows
+        // still, and is mapped afresh to have them again.
+        disconnect(m_keysBack);
+        m_keysBackTimeout->stop();
+        m_fullScreen->hide();
+    }
     m_fullScreen->showOn(window()->screen());
     m_surface->reparent(static_cast<unsigned long>(m_fullScreen->winId()), surfaceGeometry(m_fullScreen.get()));
     if (QWindow *handle = m_fullScreen->windowHandle())
@@ -396,9 +411,38 @@ void VlcDvdPlayer::leaveFullScreen()
     } else if (m_surface) {
         m_surface->park();
     }
+    if (m_fullScreen && m_fullScreen->isVisible() && window()->isVisible()
+        && X11FocusByMapping::windowManagerNeedsIt()) {
+        handKeysBackToWindow();
+        return;
+    }
     if (m_fullScreen)
         m_fullScreen->hide();
     window()->activateWindow();
+}
+
+void VlcDvdPlayer::handKeysBackToWindow()
+{
+    // The window is mapped afresh under the full-screen window, which goes
+    // once the window has the keys: without it they would be nobody's until
+    // weston's animation of the full-screen window's closing had ended, and
+    // every key typed until then lost.
+    if (QWindow *handle = window()->windowHandle())
+        X11FocusByMapping::remapInPlace(*handle);
+    disconnect(m_keysBack);
+    m_keysBack = connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (focus && focus == window()->windowHandle())
+            endKeysHandBack();
+    });
+    m_keysBackTimeout->start();
+}
+
+void VlcDvdPlayer::endKeysHandBack()
+{
+    disconnect(m_keysBack);
+    m_keysBackTimeout->stop();
+    if (!m_fullScreenMode && m_fullScreen)
+        m_fullScreen->hide();
 }
 
 void VlcDvdPlayer::PlayNextChapter()

@@ -76,6 +76,10 @@ private:
     [[nodiscard]] QRect surfaceGeometry(const QWidget *holder) const;
     void enterFullScreen();
     void leaveFullScreen();
+    // Under weston: maps the window afresh, which is how its window manager
+    // gives it the keys, and ends the full-screen window once it has them.
+    void handKeysBackToWindow();
+    void endKeysHandBack();
     void onPointerPressed(int button);
     // A left press on the picture in the window: a double click of two asks
     // for full screen, unless the first chose a button of a disc menu.
@@ -109,6 +113,9 @@ private:
     QTimer *m_doubleClickInMenu = nullptr;
     bool m_wide = false; // the shape the picture's window has
     bool m_fullScreenMode = false;
+    // While the window waits for the keys after full screen (handKeysBackToWindow).
+    QMetaObject::Connection m_keysBack;
+    QTimer *m_keysBackTimeout = nullptr;
     bool m_prepared = false;
     std::optional<DvdDomain> m_domain; // as last told
 };

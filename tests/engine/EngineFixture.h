@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,15 @@ inline Picture classify(QColor colour)
         }
     }
     return best;
+}
+
+// Lets the window's timer tick a few times: the poll has looked by then.
+inline void waitForTicks(FrmMain &window, int ticks)
+{
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("Timer1"));
+    QSignalSpy spy(timer, &QTimer::timeout);
+    while (spy.count() < ticks && spy.wait(1000)) {
+    }
 }
 
 struct EngineFixture {

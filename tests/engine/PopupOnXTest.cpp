@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QSignalSpy>
-#include <QTimer>
 
 namespace {
 
@@ -38,15 +36,6 @@ bool rightClickAt(QPoint global)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
                     QStringLiteral("click"), QStringLiteral("3")});
-}
-
-// Lets the window's timer tick a few times: the poll has looked by then.
-void waitForTicks(FrmMain &window, int ticks)
-{
-    auto *timer = window.findChild<QTimer *>(QStringLiteral("Timer1"));
-    QSignalSpy spy(timer, &QTimer::timeout);
-    while (spy.count() < ticks && spy.wait(1000)) {
-    }
 }
 
 struct PopupFixture : EngineFixture {

@@ -95,6 +95,7 @@ struct MenuWatcher {
     double shownShare = 0; // of the menu's area, in its light colour on the screen
     QElapsedTimer sinceOpened;
     bool keysSent = false;
+    QProcess xdotool;
     QTimer timer;
 
     MenuWatcher(QMenu &watched, QStringList keysInMenu) : menu(watched), keys(std::move(keysInMenu))
@@ -110,18 +111,45 @@ struct MenuWatcher {
             shownShare = shareOfMenuColour(*openedAt);
             if (shownShare > 0.6 || sinceOpened.elapsed() > kStepTimeoutMs) {
                 keysSent = true;
-                QProcess xdotool;
                 QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
                 environment.insert(QStringLiteral("DISPLAY"), outerDisplay());
                 xdotool.setProcessEnvironment(environment);
-                xdotool.setProgram(QStringLiteral("xdotool"));
-                xdotool.setArguments(QStringList{QStringLiteral("key")} + keys);
-                xdotool.startDetached();
+                xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
             }
         });
         timer.start();
     }
+
+    ~MenuWatcher() { xdotool.waitForFinished(10000); }
+
+    // The keys are pressed and let go again: the next key typed is one of its own.
+    [[nodiscard]] bool keysDone() const { return keysSent && xdotool.state() == QProcess::NotRunning; }
 };
+
+// The window that has the X input focus on XWayland, or None.
+Window xInputFocus()
+{
+    const DisplayHandle display(XOpenDisplay(nullptr));
+    if (!display)
+        return None;
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display.get(), &focus, &revertTo);
+    return focus;
+}
+
+// Where a window's top left corner lies on XWayland's screen.
+QPoint onScreen(WId window)
+{
+    const DisplayHandle display(XOpenDisplay(nullptr));
+    int x = -1;
+    int y = -1;
+    Window child = None;
+    if (display)
+        XTranslateCoordinates(display.get(), static_cast<Window>(window), DefaultRootWindow(display.get()), 0, 0, &x,
+                              &y, &child);
+    return {x, y};
+}
 
 struct XWaylandFixture : EngineFixture {
     XWaylandFixture() : EngineFixture(kDiscs + "/folder", std::make_unique<X11Kernel>()) {}
@@ -246,6 +274,64 @@ TEST(OnXWayland, ShiftF10OpensTheMenuAtThePictureAndInFullScreenAboveItWhereTheK
     EXPECT_LE((watcher.openedAt->topLeft() - fullScreen->geometry().center()).manhattanLength(), 2);
     EXPECT_GT(watcher.shownShare, 0.6);
     EXPECT_FALSE(fixture.window->menu().isVisible());
+}
+
+// F and Esc, typed through weston as a viewer types them, enter and leave
+// full screen each time, however often and however soon after each other; in
+// full screen the right click opens the command menu over the picture each
+// time, and back in the window the keys go to the picture again.
+TEST(OnXWayland, FAndEscEnterAndLeaveFullScreenEveryTime)
+{
+    XWaylandFixture fixture;
+    fixture.click(0);
+    ASSERT_TRUE(fixture.showsInTheWindow(Picture::TitleMenu, kOpenTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
+    fixture.player->setFocus();
+    const QPoint placed = onScreen(fixture.window->winId());
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        // Typed as soon as the last Esc has left full screen, before any
+        // window has had time to take the keys by itself.
+        ASSERT_TRUE(throughWeston({QStringLiteral("key"), QStringLiteral("f")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.player->FullScreenMode(); }, kStepTimeoutMs))
+            << "F did not enter full screen; the X focus is on " << xInputFocus();
+        QWidget *fullScreen = fixture.player->fullScreenWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fullScreen->isActiveWindow() && xInputFocus() == fullScreen->winId(); },
+                                    kStepTimeoutMs))
+            << "the X focus is on " << xInputFocus() << ", not on the full-screen window " << fullScreen->winId();
+
+        // The poll has looked with the full-screen window in front.
+        waitForTicks(*fixture.window, 2);
+        MenuWatcher watcher(fixture.window->menu(), {QStringLiteral("Escape")});
+        const QPoint somewhere = fullScreen->geometry().center() - QPoint(200, 150);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                    {QStringLiteral("mousemove"), QString::number(somewhere.x()),
+                                     QString::number(somewhere.y()), QStringLiteral("click"), QStringLiteral("3")}),
+                  0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.keysDone() && !fixture.window->menu().isVisible(); },
+                                    kStepTimeoutMs + 3000))
+            << "the right click opened no menu";
+        EXPECT_GT(watcher.shownShare, 0.6);
+        ASSERT_TRUE(fixture.player->FullScreenMode());
+
+        ASSERT_TRUE(throughWeston({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !fixture.player->FullScreenMode(); }, kStepTimeoutMs))
+            << "Esc did not leave full screen";
+    }
+    // Back in the window, where it was, with the keys on the picture.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return fixture.window->isActiveWindow() && fixture.player->hasFocus()
+                   && xInputFocus() == fixture.window->winId() && !fixture.player->fullScreenWindow()->isVisible();
+        },
+        kStepTimeoutMs))
+        << "the X focus is on " << xInputFocus() << ", the window is " << fixture.window->winId();
+    const QPoint back = onScreen(fixture.window->winId());
+    EXPECT_EQ(back, placed) << "at " << back.x() << "," << back.y() << ", was at " << placed.x() << "," << placed.y();
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+    // The pointer off any picture, where the next window's disc menu would
+    // take it for a choice.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
 }
 
 } // namespace
