@@ -117,8 +117,12 @@ bool setAngle(int angle)
     const std::lock_guard lock(readerLock);
     if (!reader.handle || !reader.angles || angle < 1 || angle > reader.angles->count)
         return false;
+    // Told from now on as set, as libdvdnav tells an angle set: the disc's
+    // own choices are those that differ from it.
     reader.askedAngle = angle;
     reader.angles->current = angle;
+    if (reader.streams)
+        reader.streams->angle = angle;
     return true;
 }
 

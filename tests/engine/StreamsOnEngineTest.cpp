@@ -242,3 +242,38 @@ TEST(Streams, AStreamKeyWithNothingToChooseSaysSoAndDoesNothing)
 }
 
 } // namespace
+
+// The viewer's angle stays for the disc after Stop and Play: played afresh
+// (the place forgotten) and resumed in the angle block alike.
+TEST(Streams, TheAngleChosenStaysAfterStopAndPlay)
+{
+    StreamsFixture fixture(kDiscs + "/shapes/angles");
+    fixture.playTitle();
+    EXPECT_EQ(fixture.press(Qt::Key_G), QStringLiteral("アングル 2/2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.picture() == Picture::Chapter4; }, kOpenTimeoutMs))
+        << "the picture shows " << name(fixture.picture());
+
+    // Stopped in the angle block and played again: back there, in angle 2.
+    fixture.press(Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().phase == EngineState::Phase::Stopped; }, kStepTimeoutMs));
+    fixture.playTitle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.picture() == Picture::Chapter4; }, kOpenTimeoutMs))
+        << "resumed, the picture shows " << name(fixture.picture());
+
+    // Stopped twice, the place is forgotten: from the start, into angle 2 again.
+    fixture.press(Qt::Key_S);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.state().phase == EngineState::Phase::Stopped; }, kStepTimeoutMs));
+    fixture.press(Qt::Key_S);
+    fixture.playTitle();
+    bool firstAngle = false;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            firstAngle = firstAngle || fixture.picture() == Picture::Chapter2;
+            return fixture.picture() == Picture::Chapter4;
+        },
+        kOpenTimeoutMs))
+        << "played afresh, the picture shows " << name(fixture.picture());
+    EXPECT_FALSE(firstAngle);
+    EXPECT_EQ(fixture.state().angle, 2);
+    EXPECT_TRUE(fixture.boxes.boxes.isEmpty());
+}
