@@ -145,7 +145,6 @@ void FrmMain::createControls(std::unique_ptr<DvdPlayer> player)
 
     // Keys on the panel, the bar and the buttons: Enter clicks a button, and
     // the arrows steer a disc menu, or jump in a title, wherever the focus is.
-    connect(qApp, &QApplication::focusChanged, this, [this] { m_menuSteeredFrom = nullptr; });
     picScreen->installEventFilter(this);
     picPlayer->installEventFilter(this);
     for (QPushButton *button : cmdPlayer)
@@ -297,6 +296,21 @@ void FrmMain::Timer1_Timer()
 
 bool FrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // How the focus came to a control, for Enter in a disc menu.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            m_tabbedTo = qobject_cast<QWidget *>(watched);
+    } else if (event->type() == QEvent::FocusOut) {
+        // A popup or another window takes it only for a while.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+            return QWidget::eventFilter(watched, event);
+        if (watched == m_tabbedTo)
+            m_tabbedTo = nullptr;
+        if (watched == m_menuSteeredFrom)
+            m_menuSteeredFrom = nullptr;
+    }
     if (event->type() == QEvent::KeyPress && watched != Mnu_File && watched->isWidgetType()
         && controlKeyPressed(*static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event)))
         return true;
@@ -330,10 +344,11 @@ bool FrmMain::controlKeyPressed(QWidget &control, const QKeyEvent &key)
         return MSWebDVD1->jumpWithKey(key.key(), key.isAutoRepeat());
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Having steered the disc's menu with the arrows from this control,
-        // the viewer takes its highlighted button with Enter; reached with
-        // Tab or a click, the control takes Enter itself.
-        if (&control == m_menuSteeredFrom && !key.isAutoRepeat() && MSWebDVD1->navigateWithKey(key.key()))
+        // While the disc shows a menu, Enter takes its highlighted button, as
+        // the arrows steer it, wherever the focus is; a control reached with
+        // Tab takes Enter itself, until the arrows steer the menu from it.
+        if ((&control != m_tabbedTo || &control == m_menuSteeredFrom) && !key.isAutoRepeat()
+            && MSWebDVD1->navigateWithKey(key.key()))
             return true;
         if (auto *button = qobject_cast<QPushButton *>(&control)) {
             if (!key.isAutoRepeat())

@@ -92,4 +92,6 @@ private:
     // The control the disc's menu was last steered from with the arrows,
     // until the focus moves.
     QPointer<QWidget> m_menuSteeredFrom;
+    // The control the focus came to with Tab, until it moves again.
+    QPointer<QWidget> m_tabbedTo;
 };

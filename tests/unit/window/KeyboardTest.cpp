@@ -89,9 +89,10 @@ TEST(Keyboard, ArrowsSteerTheDiscMenuWhereverTheFocusIs)
     EXPECT_EQ(fixture.player->calls, QStringList{"ShowMenu(2)"});
 }
 
-// A viewer who steered the menu with the arrows takes its button with Enter,
-// also with the focus on a button of the bar (where a click on Play left it).
-TEST(Keyboard, EnterAfterTheArrowsTakesTheMenusHighlightedButtonUntilTheFocusMoves)
+// In a disc menu Enter takes its highlighted button, also with the focus on a
+// button of the bar (where a click on Play left it); a button reached with Tab
+// takes Enter itself until the arrows steer the menu from it.
+TEST(Keyboard, InADiscMenuEnterTakesItsHighlightedButtonExceptOnAButtonReachedWithTab)
 {
     KeyboardFixture fixture;
     fixture.player->inMenu = true;
@@ -108,8 +109,17 @@ TEST(Keyboard, EnterAfterTheArrowsTakesTheMenusHighlightedButtonUntilTheFocusMov
         EXPECT_FALSE(fixture.button(0)->isDown() || fixture.button(8)->isDown()) << control->objectName().toStdString();
         EXPECT_EQ(clicks.count(), 0);
     }
+    // On a button the pointer clicked (Play, to start the disc), Enter takes
+    // the menu's button at once.
+    fixture.button(0)->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(fixture.button(0)->hasFocus());
+    fixture.player->calls.clear();
+    QTest::keyClick(fixture.button(0), Qt::Key_Return);
+    EXPECT_EQ(fixture.player->calls, QStringList{"navigate(Return)"});
+    EXPECT_FALSE(fixture.button(0)->isDown());
+
     // Moved on with Tab, the focus is on a button to click.
-    QTest::keyClick(fixture.button(8), Qt::Key_Down);
+    QTest::keyClick(fixture.button(0), Qt::Key_Down);
     fixture.focus(fixture.button(2));
     fixture.player->calls.clear();
     QSignalSpy clicks(fixture.button(2), &QPushButton::clicked);
