@@ -225,6 +225,8 @@ TEST(Streams, TheAngleChosenIsTheAngleShownInTheAngleBlock)
 TEST(Streams, AStreamKeyWithNothingToChooseSaysSoAndDoesNothing)
 {
     StreamsFixture fixture(kDiscs + "/folder");
+    // The keys' shortcuts answer in the active window only.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.window.get()));
     EXPECT_EQ(fixture.press(Qt::Key_A), CommandText::notPlaying());
     fixture.click(0);
     ASSERT_TRUE(fixture.waitForPicture(Picture::TitleMenu, kOpenTimeoutMs));
