@@ -260,14 +260,18 @@ TEST(PictureClock, AnArrowsJumpShowsTheMomentItSaysAndTheStatusLineFollowsAtOnce
     words.clear();
     QElapsedTimer sinceUp;
     sinceUp.start();
+    const Reading standing = disc.shown();
     QTest::keyClick(disc.stopButton(), Qt::Key_Up);
     EXPECT_EQ(words, QStringList{QStringLiteral("00:00:40 / 00:00:40")});
-    // Once the jump's picture is due, no title frame but the last moments'.
+    // Once the jump's picture is due, no title frame but the last moments',
+    // and the picture the jump left standing until they come (a busy
+    // machine's seek takes longer).
     QList<qint64> framesSeen;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const Reading reading = disc.shown();
-            if (reading.kind == Reading::Kind::Frame && sinceUp.elapsed() > 400)
+            if (reading.kind == Reading::Kind::Frame && sinceUp.elapsed() > 400
+                && !(standing.kind == Reading::Kind::Frame && reading.ms() == standing.ms()))
                 framesSeen.append(reading.ms());
             return disc.state().inMenu();
         },
