@@ -33,7 +33,11 @@ constexpr std::chrono::milliseconds kLongestEngineWait{1000};
 constexpr std::chrono::milliseconds kLongestShowWait{250};
 
 // The video packet handed to libVLC after a title's last picture: a
-// reference picture of one slice, then sequence ends.
+// reference picture of one slice. libVLC's parser hands on each piece of the
+// stream at the start code after it, and a picture once a piece of another
+// begins: so another picture's start code follows, and a sequence end after
+// it. (A sequence end right after the slice would have libVLC's decoder give
+// up the new picture itself where it held nothing more.)
 constexpr std::array<uint8_t, 57> kClosingPictures = {
     // A video packet of 51 bytes after its length, with no time stamp.
     0x00, 0x00, 0x01, 0xE0, 0x00, 0x33, 0x80, 0x00, 0x00,
@@ -43,15 +47,13 @@ constexpr std::array<uint8_t, 57> kClosingPictures = {
     // Picture coding extension: forward f_codes 1, no backward ones, a
     // progressive frame picture, predicted frame by frame.
     0x00, 0x00, 0x01, 0xB5, 0x81, 0x1F, 0xF3, 0x41, 0x80,
-    // A slice of the first row: quantiser 1, its first macroblock moved
-    // by nothing and not coded (the decoder fills in the rest), then
-    // zeros, as libavcodec takes no picture of under 33 bytes.
+    // A slice of the first row: quantiser 1, its first macroblock moved by
+    // nothing and not coded (the decoder fills in the rest), then zeros, as
+    // libavcodec takes no picture of under 33 bytes.
     0x00, 0x00, 0x01, 0x01, 0x0A, 0x70,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    // Sequence end, twice: libVLC's parser hands on each piece of the
-    // stream at the start code after it, so the first ends the picture
-    // and the second hands on the first.
-    0x00, 0x00, 0x01, 0xB7, 0x00, 0x00, 0x01, 0xB7};
+    // The next picture's start, and the sequence's end.
+    0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0xB7};
 
 } // namespace
 
