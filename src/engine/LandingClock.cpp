@@ -1,6 +1,5 @@
 #include "engine/LandingClock.h"
 
-#include "engine/LibvlcOptions.h"
 #include "engine/PlaybackClock.h"
 
 #include <algorithm>
@@ -15,11 +14,20 @@ constexpr int64_t kClockMask = (int64_t{1} << 33) - 1;
 constexpr int64_t kDecodeMarginMs = 40;
 // How long a chapter asked for waits for its hop.
 constexpr int64_t kLandingAskedForMs = 3000;
-// libVLC reads no further ahead of its clock than its disc cache; the
-// pictures need the margin again to be decoded in time.
-constexpr int64_t kMaxShiftMs = LibvlcOptions::kDiscCachingMs - 2 * kDecodeMarginMs;
+// What libVLC reads of a landing before its clock starts is the shift more
+// than otherwise: no more than a second of the disc, more than any disc's
+// multiplex holds its pictures ahead.
+constexpr int64_t kMaxShiftMs = 1000;
 
 std::atomic<int64_t> g_landingAskedAt{0};
+
+// Whether clock a comes before clock b, across the clock's wrap: a clock
+// more than half the range after another is before it.
+bool before(int64_t a, int64_t b)
+{
+    const int64_t ahead = (b - a) & kClockMask;
+    return ahead != 0 && ahead <= kClockMask / 2;
+}
 
 bool isPackHeader(const uint8_t *block)
 {
@@ -67,20 +75,22 @@ void LandingClock::passed(Read read, uint8_t *block, bool own, std::optional<int
 {
     switch (read) {
     case Read::Hop: {
-        m_shift = 0;
+        m_heldAt.reset();
         const int64_t askedAt = g_landingAskedAt.exchange(0);
         m_landing = askedAt != 0 && PlaybackClock::wallNow() - askedAt < kLandingAskedForMs;
         return;
     }
     case Read::Restart:
-        m_shift = 0;
+        m_heldAt.reset();
         m_landing = false;
         return;
     case Read::NavigationPack:
         if (std::exchange(m_landing, false)) {
             const std::optional<int64_t> clock = block ? packClock(block) : std::nullopt;
-            if (own && clock && firstPicture)
-                m_shift = shiftFor(*clock, *firstPicture, kMaxShiftMs * kTicksPerMs);
+            if (own && clock && firstPicture) {
+                if (const int64_t shift = shiftFor(*clock, *firstPicture, kMaxShiftMs * kTicksPerMs); shift > 0)
+                    m_heldAt = (*clock + shift) & kClockMask;
+            }
         }
         break;
     case Read::Block:
@@ -88,8 +98,12 @@ void LandingClock::passed(Read read, uint8_t *block, bool own, std::optional<int
     case Read::Other:
         return;
     }
-    if (m_shift == 0 || !block || !own)
+    if (!m_heldAt || !block || !own)
         return;
-    if (const std::optional<int64_t> clock = packClock(block))
-        setPackClock(block, *clock + m_shift);
+    if (const std::optional<int64_t> clock = packClock(block)) {
+        if (before(*clock, *m_heldAt))
+            setPackClock(block, *m_heldAt);
+        else
+            m_heldAt.reset(); // the multiplex's own clock from here on
+    }
 }

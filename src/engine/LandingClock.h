@@ -12,12 +12,19 @@
 // ahead of that time by what the decoder's buffer holds: a third of a second
 // on a disc of 6 Mbit/s, three quarters on one of 1.5 Mbit/s. That much the
 // skip waited, with the last chapter's picture on the screen. Where the
-// engine asked for the chapter, the reader moves the clock of every pack read
-// after the landing by that lead, less a frame for decoding, so that the clock
-// starts at the chapter's first picture; audio meant for before it is dropped
-// as late. The whole lead is not taken where it is larger than libVLC reads
-// ahead of its clock (its disc cache, less a margin): the pictures after the
-// first would then come too late.
+// engine asked for the chapter, the reader starts the clock at the chapter's
+// first picture, less a frame for decoding: the landing's packs are told to
+// be of that moment until the multiplex's own clock passes it. Audio meant for
+// before that picture is dropped as late.
+//
+// Only the start of the clock moves: libVLC goes by its first pack for when
+// to show every picture, and by the later packs for how far it reads ahead of
+// its clock (its disc cache). Had every pack been moved, libVLC would read
+// that much less ahead and the pictures and sound after the first would come
+// too late wherever the lead is larger than its cache; held at the first
+// picture's moment, the packs after it only make libVLC read that much more
+// of the disc before it starts its clock, and then read ahead as it always
+// does.
 //
 // The packs are moved in libVLC's own block, the buffer it hands to libdvdnav.
 // A block from libdvdnav's read-ahead cache is not written to (the cache would
@@ -35,7 +42,7 @@ public:
     static void setPackClock(uint8_t *block, int64_t ticks);
     // How far a landing's clock moves: the lead of its unit's first picture
     // (firstPicture, from the navigation pack) over the pack's clock, less a
-    // frame, within 0 and the most libVLC reads ahead (maxShift).
+    // frame, within 0 and maxShift.
     [[nodiscard]] static int64_t shiftFor(int64_t packClock, int64_t firstPicture, int64_t maxShift);
 
     // The engine asks for a chapter: the next hop the reader sees, within a
@@ -53,10 +60,11 @@ public:
     // block: the block read (null for events); own: whether it is libVLC's
     // own buffer; firstPicture: the unit's first picture, at a navigation pack.
     void passed(Read read, uint8_t *block, bool own, std::optional<int64_t> firstPicture);
-    // How far the packs are moved now.
-    [[nodiscard]] int64_t shift() const { return m_shift; }
+    // The clock the landing's packs are held at, until the multiplex's own
+    // passes it.
+    [[nodiscard]] std::optional<int64_t> heldAt() const { return m_heldAt; }
 
 private:
     bool m_landing = false;
-    int64_t m_shift = 0;
+    std::optional<int64_t> m_heldAt;
 };

@@ -8,10 +8,6 @@
 // The options libVLC is started with, and its start.
 namespace LibvlcOptions {
 
-// How far ahead of its clock libVLC reads a disc, in ms of the disc's time:
-// libVLC's own figure, which the engine leaves as it is.
-inline constexpr int kDiscCachingMs = 300;
-
 // The libVLC options every player uses, before any of its own.
 [[nodiscard]] QStringList base();
 

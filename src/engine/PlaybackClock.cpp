@@ -198,6 +198,7 @@ void PlaybackClock::release(qint64 landingMs, bool paused, qint64 wall)
 
 void PlaybackClock::flush(qint64 wall)
 {
+    m_bufferedSinceFlush = false;
     if (m_mode != Mode::Running && m_mode != Mode::Waiting)
         return;
     if (m_mode == Mode::Running)
@@ -219,6 +220,11 @@ void PlaybackClock::flush(qint64 wall)
     m_landingWall.reset();
     m_lastInput = -1;
     m_pendingInput.reset();
+}
+
+void PlaybackClock::buffered()
+{
+    m_bufferedSinceFlush = true;
 }
 
 void PlaybackClock::seek(qint64 targetMs, qint64 wall)
@@ -289,12 +295,15 @@ void PlaybackClock::pictureDrawn(qint64 wall)
         return land(wall);
     const bool afterStanding = previous >= 0 && wall - previous > kStandingFrames * m_frameMs / std::max(rateAt(wall), 1.0);
     // Just after libVLC dropped what it held, the old picture may still be
-    // drawn a frame or two: the jump's own comes after a pause. A jump made
-    // just as the last one's picture came has none: libVLC draws on until the
-    // new picture, which is there once the lead has played out.
+    // drawn a frame or two: the jump's own comes after a pause, or after
+    // libVLC has read ahead again (a chapter's first picture can follow the
+    // old one within a frame). A jump made just as the last one's picture
+    // came has none: libVLC draws on until the new picture, which is there
+    // once the lead has played out.
     const qint64 due = m_flushWall + jumpPictureDelay();
     const bool overdue = m_awaitingPicture && m_mode == Mode::Running && wall >= due;
-    if (m_awaitingPicture && m_mode == Mode::Running && previous >= 0 && !afterStanding && !overdue)
+    if (m_awaitingPicture && m_mode == Mode::Running && previous >= 0 && !afterStanding && !overdue
+        && !m_bufferedSinceFlush)
         return;
     if (m_mode == Mode::Waiting || m_awaitingPicture) {
         // Where it landed, the reader tells; until it has, when is kept.

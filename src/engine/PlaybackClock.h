@@ -70,6 +70,9 @@ public:
     void sample(qint64 inputMs, qint64 wall);
     // libVLC dropped what it held: what the picture shows next is the jump's.
     void flush(qint64 wall);
+    // libVLC has read ahead again since, and starts its clock: what it draws
+    // from now on is the jump's picture, however soon after the old one.
+    void buffered();
     // A jump: libVLC is held still and asked to seek to targetMs. The picture
     // stands until libVLC draws the seek's, of the video unit it landed on,
     // at or just after the target; nothing is reported meanwhile.
@@ -144,6 +147,7 @@ private:
     bool m_drawingsWatched = false;
     qint64 m_lastDrawing = -1;    // wall; -1: none in this title
     bool m_awaitingPicture = false; // libVLC dropped what it held; the picture holds
+    bool m_bufferedSinceFlush = false;
     qint64 m_flushWall = 0;
     std::optional<qint64> m_lastJumpDelay;
     std::optional<qint64> m_firstInputAfterFlush;

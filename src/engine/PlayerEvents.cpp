@@ -111,6 +111,8 @@ void PlayerEvents::onEvent(const libvlc_event_t *event, void *data)
                 events->m_times.reset();
             }
             events->post(media, [events, wall] { emit events->flushed(wall); });
+        } else if (event->u.media_player_buffering.new_cache >= 100.0f) {
+            events->post(media, [events] { emit events->buffered(); });
         }
         break;
     case libvlc_MediaPlayerEncounteredError:

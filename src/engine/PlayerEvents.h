@@ -40,6 +40,8 @@ signals:
     void phaseChanged(EngineState::Phase phase, qint64 wall);
     // libVLC dropped what it held (a jump, a seek, a new title).
     void flushed(qint64 wall);
+    // libVLC has read what it reads ahead after that and starts its clock.
+    void buffered();
     void encounteredError();
     void audioSelected();
     void subtitlesAdded();

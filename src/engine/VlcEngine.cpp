@@ -54,6 +54,7 @@ VlcEngine::VlcEngine(QStringList arguments, QObject *parent)
     connect(m_events, &PlayerEvents::chapterChanged, this, &VlcEngine::handleChapterChanged);
     connect(m_events, &PlayerEvents::phaseChanged, this, &VlcEngine::handlePhase);
     connect(m_events, &PlayerEvents::flushed, m_time, &PictureTime::flush);
+    connect(m_events, &PlayerEvents::buffered, m_time, &PictureTime::buffered);
     connect(m_events, &PlayerEvents::encounteredError, this, &VlcEngine::handleError);
     connect(m_events, &PlayerEvents::audioSelected, this, &VlcEngine::handleAudioSelected);
     connect(m_events, &PlayerEvents::subtitlesAdded, this, &VlcEngine::chooseSubtitles);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -55,22 +56,72 @@ TEST(LandingClock, ReadsAndMovesAPacksClockKeepingItsMarkers)
     EXPECT_FALSE(LandingClock::packClock(other.data()));
 }
 
-TEST(LandingClock, ShiftsByTheFirstPicturesLeadLessAFrameWithinTheReadAhead)
+TEST(LandingClock, ShiftsByTheFirstPicturesLeadLessAFrameWithinItsLimit)
 {
     // The bench disc's chapter 2: its first picture 373 ms after its pack.
     EXPECT_EQ(LandingClock::shiftFor(916'497, 950'040, kWide), 33'543 - 40 * kMs);
     // Less than a frame's lead: nothing to take.
     EXPECT_EQ(LandingClock::shiftFor(1000, 1000 + 30 * kMs, kWide), 0);
     EXPECT_EQ(LandingClock::shiftFor(1000, 500, kWide), 0);
-    // No further than libVLC reads ahead.
+    // No further than the limit.
     EXPECT_EQ(LandingClock::shiftFor(1000, 1000 + 2000 * kMs, 900 * kMs), 900 * kMs);
     // Across the clock's wrap.
     EXPECT_EQ(LandingClock::shiftFor((int64_t{1} << 33) - 100 * kMs, 200 * kMs, kWide), 260 * kMs);
 }
 
-// The stream after a chapter asked for: every pack from the landing's
-// navigation pack on is moved, until libVLC's clock starts anew.
-TEST(LandingClock, MovesThePacksFromTheLandingOnUntilTheClockStartsAnew)
+// The stream after a chapter asked for: from the landing's navigation pack
+// on, the packs are held at its first picture's moment (less a frame) until
+// the multiplex's own clock passes it; from there they are the disc's.
+TEST(LandingClock, HoldsTheLandingsPacksAtItsFirstPictureUntilTheDiscsClockPassesIt)
+{
+    using Read = LandingClock::Read;
+    constexpr int64_t kWrap = int64_t{1} << 33;
+    struct Pack {
+        Read read;
+        int64_t clock;
+        int64_t firstPicture; // at a navigation pack
+        int64_t expected;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Pack> packs;
+    };
+    const Case cases[] = {
+        {"a low-rate disc: the first picture 740 ms after its pack",
+         {{Read::NavigationPack, 900'000, 900'000 + 740 * kMs, 900'000 + 700 * kMs},
+          {Read::Block, 901'000, 0, 900'000 + 700 * kMs},
+          // The next unit's navigation pack, before the first picture's moment.
+          {Read::NavigationPack, 900'000 + 500 * kMs, 900'000 + 1240 * kMs, 900'000 + 700 * kMs},
+          {Read::Block, 900'000 + 699 * kMs, 0, 900'000 + 700 * kMs},
+          // Past it: the disc's own clock, and so on after it.
+          {Read::Block, 900'000 + 701 * kMs, 0, 900'000 + 701 * kMs},
+          {Read::Block, 900'000 + 702 * kMs, 0, 900'000 + 702 * kMs},
+          {Read::NavigationPack, 900'000 + 1000 * kMs, 900'000 + 1740 * kMs, 900'000 + 1000 * kMs}}},
+        {"across the clock's wrap",
+         {{Read::NavigationPack, kWrap - 100 * kMs, 200 * kMs, 160 * kMs},
+          {Read::Block, kWrap - 50 * kMs, 0, 160 * kMs},
+          {Read::Block, 10 * kMs, 0, 160 * kMs},
+          {Read::Block, 170 * kMs, 0, 170 * kMs}}},
+        {"a lead of less than a frame: nothing held",
+         {{Read::NavigationPack, 900'000, 900'000 + 30 * kMs, 900'000},
+          {Read::Block, 900'500, 0, 900'500}}},
+    };
+    for (const Case &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        LandingClock clock;
+        LandingClock::landingAsked();
+        clock.passed(Read::Hop, nullptr, true, std::nullopt);
+        clock.passed(Read::Other, nullptr, true, std::nullopt);
+        for (const Pack &packed : testCase.packs) {
+            std::array<uint8_t, 2048> block = pack(packed.clock);
+            clock.passed(packed.read, block.data(), true,
+                         packed.read == Read::NavigationPack ? std::optional<int64_t>{packed.firstPicture} : std::nullopt);
+            EXPECT_EQ(LandingClock::packClock(block.data()), packed.expected) << packed.clock;
+        }
+    }
+}
+
+TEST(LandingClock, MovesNothingWithoutAChapterAsked)
 {
     using Read = LandingClock::Read;
     LandingClock clock;
@@ -78,29 +129,17 @@ TEST(LandingClock, MovesThePacksFromTheLandingOnUntilTheClockStartsAnew)
     clock.passed(Read::Block, before.data(), true, std::nullopt);
     EXPECT_EQ(LandingClock::packClock(before.data()), 10'000) << "no chapter asked: nothing moves";
 
+    // A hop the engine did not ask for, after one it did: the clock as the disc has it.
     LandingClock::landingAsked();
     clock.passed(Read::Hop, nullptr, true, std::nullopt);
-    clock.passed(Read::Other, nullptr, true, std::nullopt);
-    std::array<uint8_t, 2048> navigation = pack(900'000);
-    clock.passed(Read::NavigationPack, navigation.data(), true, 900'000 + 200 * kMs);
-    EXPECT_EQ(clock.shift(), 160 * kMs);
-    EXPECT_EQ(LandingClock::packClock(navigation.data()), 900'000 + 160 * kMs);
-    for (const int64_t at : {int64_t{901'000}, int64_t{990'000}}) {
-        std::array<uint8_t, 2048> block = pack(at);
-        clock.passed(Read::Block, block.data(), true, std::nullopt);
-        EXPECT_EQ(LandingClock::packClock(block.data()), at + 160 * kMs);
-    }
-    // The next unit's navigation pack (a chapter played into) is moved too.
-    std::array<uint8_t, 2048> next = pack(1'000'000);
-    clock.passed(Read::NavigationPack, next.data(), true, 1'000'000 + 100 * kMs);
-    EXPECT_EQ(LandingClock::packClock(next.data()), 1'000'000 + 160 * kMs);
-
-    // A hop the engine did not ask for: the clock as the disc has it.
+    std::array<uint8_t, 2048> landing = pack(900'000);
+    clock.passed(Read::NavigationPack, landing.data(), true, 900'000 + 200 * kMs);
+    ASSERT_EQ(LandingClock::packClock(landing.data()), 900'000 + 160 * kMs);
     clock.passed(Read::Hop, nullptr, true, std::nullopt);
     std::array<uint8_t, 2048> after = pack(2'000'000);
     clock.passed(Read::NavigationPack, after.data(), true, 2'000'000 + 200 * kMs);
     EXPECT_EQ(LandingClock::packClock(after.data()), 2'000'000);
-    EXPECT_EQ(clock.shift(), 0);
+    EXPECT_FALSE(clock.heldAt());
 }
 
 TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockStartsAnew)
@@ -113,7 +152,7 @@ TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockSt
     std::array<uint8_t, 2048> cached = pack(900'000);
     clock.passed(Read::NavigationPack, cached.data(), false, 900'000 + 200 * kMs);
     EXPECT_EQ(LandingClock::packClock(cached.data()), 900'000);
-    EXPECT_EQ(clock.shift(), 0);
+    EXPECT_FALSE(clock.heldAt());
 
     // Moved, then libVLC's clock starts anew (its wait past a stretch that
     // does not read): the packs after it are the disc's.
@@ -121,11 +160,11 @@ TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockSt
     clock.passed(Read::Hop, nullptr, true, std::nullopt);
     std::array<uint8_t, 2048> landing = pack(900'000);
     clock.passed(Read::NavigationPack, landing.data(), true, 900'000 + 200 * kMs);
-    ASSERT_EQ(clock.shift(), 160 * kMs);
+    ASSERT_EQ(clock.heldAt(), 900'000 + 160 * kMs);
     clock.passed(Read::Restart, nullptr, true, std::nullopt);
-    std::array<uint8_t, 2048> block = pack(950'000);
+    std::array<uint8_t, 2048> block = pack(905'000);
     clock.passed(Read::Block, block.data(), true, std::nullopt);
-    EXPECT_EQ(LandingClock::packClock(block.data()), 950'000);
+    EXPECT_EQ(LandingClock::packClock(block.data()), 905'000);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ struct Playback {
     std::optional<qint64> landing; // what it shows then, after a jump
     qint64 readerStandsAt = 198;   // where the reader is while a picture stands without a jump
     qint64 oldPictureDrawnAt = -1; // wall; the old picture's last drawing, just after a jump
+    qint64 bufferedAt = -1;        // wall; libVLC has read ahead again after a jump
     bool drawsWhileStanding = false; // libVLC draws on, frame by frame, until a jump's picture
     struct Seen {
         qint64 wall;
@@ -64,7 +65,7 @@ struct Playback {
         // went, then reads on until it is the lead ahead.
         if (standing()) {
             const qint64 since = wall - standsFrom;
-            if (since < 200)
+            if (since < std::min<qint64>(200, (standsUntil - standsFrom) / 2))
                 return *landing - 330;
             return unit(*landing + static_cast<double>(lead) * since / (standsUntil - standsFrom));
         }
@@ -76,13 +77,17 @@ struct Playback {
         return static_cast<qint64>(std::floor(std::max(position - 198, 0.0) / 600.0)) * 600 + 198;
     }
 
-    void jumpTo(qint64 ms)
+    // pictureAfter: the jump's picture that soon (the reader held its clock
+    // at it), libVLC having read ahead again just before; else once the
+    // lead has played out.
+    void jumpTo(qint64 ms, std::optional<qint64> pictureAfter = std::nullopt)
     {
         clock.flush(wall);
         landing = ms;
         oldPictureDrawnAt = wall + 15;
         standsFrom = wall;
-        standsUntil = wall + static_cast<qint64>(lead / rate);
+        standsUntil = wall + pictureAfter.value_or(static_cast<qint64>(lead / rate));
+        bufferedAt = pictureAfter ? standsUntil - 20 : -1;
     }
 
     // The picture stands for a while; the reader holds where it is.
@@ -99,6 +104,8 @@ struct Playback {
             wall += 5;
             if (wall == oldPictureDrawnAt)
                 clock.pictureDrawn(wall);
+            if (wall == bufferedAt)
+                clock.buffered();
             if (landing && !standing()) {
                 truePosition = *landing;
                 landing.reset();
@@ -261,6 +268,29 @@ TEST(PlaybackClock, AJumpWhosePictureComesWithoutAPauseIsTakenWhenItIsDue)
     EXPECT_NEAR(first.wall - jumpedAt, playback.lead, 2 * kFrameMs);
     for (qsizetype index = before + 1; index < playback.reports.size(); ++index)
         EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, 2 * kFrameMs) << index;
+}
+
+TEST(PlaybackClock, AChaptersPictureRightAfterTheOldOnesLastDrawingIsTheJumpsOnceLibvlcHasReadAhead)
+{
+    // The reader held the landing's clock at the chapter's first picture: it
+    // comes within a frame or two of the old picture's last drawing, with
+    // no pause to tell it by.
+    for (const qint64 pictureAfter : {qint64{50}, qint64{100}, qint64{200}}) {
+        SCOPED_TRACE(pictureAfter);
+        Playback playback;
+        playback.run(3000);
+        const qsizetype before = playback.reports.size();
+        const qint64 jumpedAt = playback.wall;
+        playback.jumpTo(10000, pictureAfter);
+        playback.run(3000);
+        ASSERT_GT(playback.reports.size(), before + 2);
+        const auto &first = playback.reports[before];
+        EXPECT_EQ(first.ms, 10000);
+        EXPECT_EQ(first.chapter, 1);
+        EXPECT_LE(first.wall - jumpedAt, pictureAfter + kFrameMs);
+        for (qsizetype index = before; index < playback.reports.size(); ++index)
+            EXPECT_NEAR(playback.reports[index].ms, playback.reports[index].truth, kFrameMs) << index;
+    }
 }
 
 TEST(PlaybackClock, BackAtNormalSpeedIsToldAtOnceAsAJump)
