@@ -1,6 +1,7 @@
 /* The reference for the playback benchmark: libVLC alone, playing a disc in
  * a plain X window of the given size, with the libVLC options it is given
- * (the benchmark passes Lumbrel's own), until told to end. A window the size
+ * (the benchmark passes Lumbrel's own; those that begin with ':' go to the
+ * disc's media, as Lumbrel gives them), until told to end. A window the size
  * of the screen covers it, past the window manager, as a full-screen window
  * does. It prints its window's id once playing, and takes one command a line
  * on standard input: "next" (the next chapter), "quit" (also end of input).
@@ -35,10 +36,18 @@ int main(int argc, char **argv)
     XMapWindow(display, window);
     XSync(display, False);
 
-    libvlc_instance_t *vlc = libvlc_new(argc - 4, (const char *const *)argv + 4);
+    const char *options[argc];
+    int option_count = 0;
+    for (int i = 4; i < argc; ++i)
+        if (argv[i][0] != ':')
+            options[option_count++] = argv[i];
+    libvlc_instance_t *vlc = libvlc_new(option_count, options);
     if (!vlc)
         return 1;
     libvlc_media_t *media = libvlc_media_new_location(vlc, argv[1]);
+    for (int i = 4; i < argc; ++i)
+        if (argv[i][0] == ':')
+            libvlc_media_add_option(media, argv[i]);
     libvlc_media_player_t *player = libvlc_media_player_new_from_media(media);
     libvlc_media_player_set_xwindow(player, (uint32_t)window);
     libvlc_video_set_key_input(player, 0);

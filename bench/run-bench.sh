@@ -35,7 +35,10 @@
 # figure (PSS) that counts them once is printed beside it. PSS also divides
 # a page among the other programs that map it at the time (another Qt or
 # libVLC program, a test running beside the bench): on a busy machine it is
-# lower, for Lumbrel and its references alike.
+# lower, for Lumbrel and its references alike. So, as root, each program's
+# physical pages are also counted once each however many map them
+# (bench/resident-pages.c): what its PSS comes to with nothing else running,
+# the same on a busy machine as on a quiet one.
 #
 # BENCH_KBITS=1500 plays the same disc authored at that video rate instead
 # (its figures in build/bench-1500): a chapter skip on a disc of a low rate.
@@ -74,6 +77,7 @@ read -r menu_colour chapter_1 chapter_2 chapter_3 chapter_4 chapter_5 chapter_6 
 chapters=("$chapter_1" "$chapter_2" "$chapter_3" "$chapter_4" "$chapter_5" "$chapter_6")
 any_chapter=$(IFS=,; echo "${chapters[*]}")
 cc -O2 -o "$out/bare-player" "$here/bench/bare-player.c" $(pkg-config --cflags --libs libvlc x11)
+cc -O2 -o "$out/resident-pages" "$here/bench/resident-pages.c"
 cc -O2 -o "$out/wait-for-map" "$here/bench/wait-for-map.c" $(pkg-config --cflags --libs x11)
 cc -O2 -o "$out/picture-watch" "$here/bench/picture-watch.c" $(pkg-config --cflags --libs x11 xtst)
 c++ -O2 -fPIC -std=c++17 -o "$out/bare-window" "$here/bench/bare-window.cpp" $(pkg-config --cflags --libs Qt6Widgets)
@@ -83,8 +87,8 @@ find_controls() { /usr/bin/python3 "$here/bench/find-controls.py" "$@"; }
 # The options Lumbrel gives libVLC, from the program itself, and those of the
 # video output it chooses on this display.
 mapfile -t vlc_options < <("$build/lumbrel-engine" --libvlc-options)
-output_options=()
-if ! xdpyinfo | grep -qE 'DRI3|DRI2|NV-GLX'; then output_options=(--gl=none --gles2=none); fi
+output_options=() media_options=()
+if ! xdpyinfo | grep -qE 'DRI3|DRI2|NV-GLX'; then output_options=(--gl=none --gles2=none) media_options=(:avcodec-hw=none); fi
 picture_width=1024 picture_height=576
 
 fail() {
@@ -117,6 +121,9 @@ switches() {
 }
 # Proportional memory now: pages shared between the processes counted once.
 pss_kb() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup"))); done; echo $total; }
+# The pages of the program and what it started, each once, whoever else maps
+# it; 0 where the system does not tell (not root).
+alone_kb() { "$out/resident-pages" $(tree "$1") || echo 0; }
 peak_kb() { local total=0 pid; for pid in $(tree "$1"); do total=$((total + $(awk '/VmHWM/ {print $2}' "/proc/$pid/status"))); done; echo $total; }
 ticks=$(getconf CLK_TCK)
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -283,6 +290,7 @@ play_lumbrel() {
   lumbrel_peak=$(peak_kb $app)
   lumbrel_window_peak=$(awk '/VmHWM/ {print $2}' "/proc/$app/status")
   lumbrel_pss=$(pss_kb $app)
+  lumbrel_alone=$(alone_kb $app); lumbrel_alone_window=$("$out/resident-pages" $app || echo 0)
   # The next chapters, each from a moment into the last.
   lumbrel_jumps=()
   local chapter jump
@@ -341,6 +349,7 @@ play_cvlc() {
   cvlc_cpu=$(echo "($(cpu_ticks $vlc) - $before) / $ticks / $seconds" | bc -l)
   cvlc_peak=$(peak_kb $vlc)
   cvlc_pss=$(pss_kb $vlc)
+  cvlc_alone=$(alone_kb $vlc)
   kill $vlc 2>/dev/null || true; stop_program $runner
 }
 
@@ -348,6 +357,7 @@ play_cvlc() {
 play_bare() {
   local commands; commands=$(mktemp -u); mkfifo "$commands"
   "$out/bare-player" "dvd://$disc" "$picture_width" "$picture_height" "${vlc_options[@]}" "${output_options[@]}" \
+    "${media_options[@]}" \
     <"$commands" >"$out/bare.txt" 2>/dev/null &
   local bare=$!
   exec 7>"$commands"
@@ -363,6 +373,7 @@ play_bare() {
   bare_cpu=$(echo "($(cpu_ticks $bare) - $before) / $ticks / $seconds" | bc -l)
   bare_peak=$(peak_kb $bare)
   bare_pss=$(pss_kb $bare)
+  bare_alone=$(alone_kb $bare)
   bare_jumps=()
   local chapter jump
   from_chapter_start $(points $gx $gy $picture_width $picture_height)
@@ -380,12 +391,13 @@ play_bare() {
 
 files=(pss-lumbrel pss-cvlc cpu-lumbrel cpu-cvlc cpu-bare wakeups-playing mem-lumbrel mem-lumbrel-window mem-full mem-cvlc mem-cvlc-full
        mem-bare first-x11-large first-gl-large first-x11-first first-gl-first coloured-x11-large coloured-gl-large
-       coloured-x11-first coloured-gl-first menu-x11-large menu-gl-large menu-x11-first menu-gl-first pss-bare jump-lumbrel jump-bare idle-lumbrel idle-bare wakeups-idle-lumbrel wakeups-idle-bare)
+       coloured-x11-first coloured-gl-first menu-x11-large menu-gl-large menu-x11-first menu-gl-first pss-bare alone-lumbrel alone-lumbrel-window alone-cvlc alone-bare jump-lumbrel jump-bare idle-lumbrel idle-bare wakeups-idle-lumbrel wakeups-idle-bare)
 for file in "${files[@]}"; do : > "$out/$file.txt"; done
 for run in $(seq 1 "$runs"); do
   echo "== playing, run $run of $runs"
   play_lumbrel auto full
   echo "$lumbrel_cpu" >> "$out/cpu-lumbrel.txt"; echo "$lumbrel_wakeups" >> "$out/wakeups-playing.txt"
+  echo "$lumbrel_alone" >> "$out/alone-lumbrel.txt"; echo "$lumbrel_alone_window" >> "$out/alone-lumbrel-window.txt"
   echo "$lumbrel_peak" >> "$out/mem-lumbrel.txt"; echo "$lumbrel_window_peak" >> "$out/mem-lumbrel-window.txt"
   echo "$lumbrel_full_peak" >> "$out/mem-full.txt"
   printf '%s\n' "${lumbrel_jumps[@]}" >> "$out/jump-lumbrel.txt"
@@ -399,9 +411,11 @@ for run in $(seq 1 "$runs"); do
   done
   echo "$lumbrel_pss" >> "$out/pss-lumbrel.txt"
   play_cvlc; echo "$cvlc_cpu" >> "$out/cpu-cvlc.txt"; echo "$cvlc_peak" >> "$out/mem-cvlc.txt"; echo "$cvlc_pss" >> "$out/pss-cvlc.txt"
+  echo "$cvlc_alone" >> "$out/alone-cvlc.txt"
   [[ "$cvlc_size" == "${picture_width}x$picture_height" ]] || fail "cvlc's window is $cvlc_size, not ${picture_width}x$picture_height"
   play_cvlc --fullscreen; echo "$cvlc_peak" >> "$out/mem-cvlc-full.txt"
   play_bare; echo "$bare_cpu" >> "$out/cpu-bare.txt"; echo "$bare_peak" >> "$out/mem-bare.txt"; echo "$bare_pss" >> "$out/pss-bare.txt"
+  echo "$bare_alone" >> "$out/alone-bare.txt"
   printf '%s\n' "${bare_jumps[@]}" >> "$out/jump-bare.txt"
 done
 
@@ -456,6 +470,12 @@ lp=$(m "$(mb pss-lumbrel)"); cp=$(m "$(mb pss-cvlc)")
 row "  shared pages counted once" "PSS $lp [$(s "$(mb pss-lumbrel)")], window + helper" "cvlc $cp [$(s "$(mb pss-cvlc)")]" \
     "$(printf '%.2f' "$(ratio "$lp" "$cp")")" "<= 1.00" "$(verdict "$(ratio "$lp" "$cp")" 1.00)"
 row "" "" "libVLC alone $(m "$(mb pss-bare)") [$(s "$(mb pss-bare)")]" "" "" ""
+if (( $(m alone-lumbrel) > 0 )); then
+  la=$(m "$(mb alone-lumbrel)"); ca=$(m "$(mb alone-cvlc)")
+  row "  each page once, alone" "$la [$(s "$(mb alone-lumbrel)")], window $(m "$(mb alone-lumbrel-window)")" \
+      "cvlc $ca [$(s "$(mb alone-cvlc)")]" "$(printf '%.2f' "$(ratio "$la" "$ca")")" "<= 1.00" "$(verdict "$(ratio "$la" "$ca")" 1.00)"
+  row "" "" "libVLC alone $(m "$(mb alone-bare)") [$(s "$(mb alone-bare)")]" "" "" ""
+fi
 fm=$(m "$(mb mem-full)"); cf=$(m "$(mb mem-cvlc-full)")
 row "memory in full screen (MB)" "$fm [$(s "$(mb mem-full)")]" "cvlc --fullscreen $cf [$(s "$(mb mem-cvlc-full)")]" \
     "$(printf '%.2f' "$(ratio "$fm" "$cf")")" "<= 80 MB" "$(verdict "$fm" 80)"

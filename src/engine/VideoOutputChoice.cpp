@@ -71,6 +71,21 @@ QStringList libvlcOptions(Output output)
     return {};
 }
 
+QStringList mediaOptions(Output output)
+{
+    switch (output) {
+    case Output::OpenGl:
+        return {};
+    case Output::X11:
+        // The X11 outputs take pictures in main memory, so a hardware decoder
+        // would have to copy each one back. libVLC would still try VA-API
+        // and VDPAU at each title's start, and keep both modules loaded,
+        // before it decodes as it then does anyway.
+        return {QStringLiteral(":avcodec-hw=none")};
+    }
+    return {};
+}
+
 QString name(Output output)
 {
     switch (output) {

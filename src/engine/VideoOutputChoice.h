@@ -40,6 +40,9 @@ struct Choice {
 [[nodiscard]] DisplayFacts probeDisplay();
 // The libVLC options that make libVLC take the output.
 [[nodiscard]] QStringList libvlcOptions(Output output);
+// The options each disc's media is given for the output: what the picture's
+// window would reset on the player (its choice of decoder).
+[[nodiscard]] QStringList mediaOptions(Output output);
 [[nodiscard]] QString name(Output output);
 
 } // namespace VideoOutputChoice

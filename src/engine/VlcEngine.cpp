@@ -80,6 +80,7 @@ void VlcEngine::initialise()
     m_instance = LibvlcOptions::newInstance(m_arguments + VideoOutputChoice::libvlcOptions(output.output));
     if (!m_instance)
         return;
+    m_mediaOptions = VideoOutputChoice::mediaOptions(output.output);
     m_log->start(m_instance.get());
     qCDebug(lcEngine, "title info in the manager's menus: %s",
             ManagerMenuTitle::answered() ? "the engine's" : "libdvdnav's alone, without menu highlights there");
@@ -200,6 +201,8 @@ void VlcEngine::startMedia(bool atTitleMenu)
     // opens a disc when asked to start in the menu.
     if (atTitleMenu)
         libvlc_media_add_option(m_media.get(), ":dvdnav-menu");
+    for (const QString &option : m_mediaOptions)
+        libvlc_media_add_option(m_media.get(), option.toLatin1().constData());
     libvlc_media_player_set_media(m_player.get(), m_media.get());
     libvlc_media_player_set_rate(m_player.get(), 1.0f);
     if (libvlc_media_player_play(m_player.get()) != 0)

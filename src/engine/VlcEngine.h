@@ -148,6 +148,7 @@ private:
     Vlc::Instance m_instance;
     Vlc::Player m_player;
     Vlc::Media m_media;
+    QStringList m_mediaOptions; // for the video output chosen
     quint32 m_window = 0;
     EngineState m_state;
     // The disc open, with what only the engine reads of it; m_state.disc is the same.

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 namespace {
@@ -18,6 +20,29 @@ struct ScopedEnvironment {
     ~ScopedEnvironment() { qunsetenv(name.constData()); }
 };
 
+// The libVLC modules the engine helper (this process's child) has loaded.
+QStringList helperModules()
+{
+    QStringList modules;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().simplified().split(' ')) {
+            QFile name(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child)));
+            if (child.isEmpty() || !name.open(QIODevice::ReadOnly) || name.readAll().trimmed() != "lumbrel-engine")
+                continue;
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(child)));
+            if (maps.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : maps.readAll().split('\n'))
+                    if (line.contains("/vlc/plugins/"))
+                        modules << QString::fromLatin1(line.mid(line.lastIndexOf('/') + 1));
+        }
+    }
+    modules.removeDuplicates();
+    return modules;
+}
+
 TEST(VideoOutput, ASoftwareDisplayGetsTheX11OutputAndTheSettingSwitchesIt)
 {
     struct Row {
@@ -35,6 +60,15 @@ TEST(VideoOutput, ASoftwareDisplayGetsTheX11OutputAndTheSettingSwitchesIt)
                                     kStepTimeoutMs));
         EXPECT_TRUE(row.modules.contains(fixture.state().videoOutput))
             << (row.setting ? row.setting : "(unset)") << ": " << fixture.state().videoOutput.toStdString();
+        // The X11 outputs show pictures decoded in main memory: no hardware
+        // decoder is tried, and none stays loaded.
+        if (row.modules == x11) {
+            const QStringList loaded = helperModules();
+            ASSERT_TRUE(loaded.contains(QStringLiteral("libavcodec_plugin.so"))) << loaded.join(' ').toStdString();
+            for (const char *decoder : {"libvaapi_plugin.so", "libvdpau_avcodec_plugin.so"})
+                EXPECT_FALSE(loaded.contains(QString::fromLatin1(decoder)))
+                    << (row.setting ? row.setting : "(unset)") << ": " << decoder;
+        }
     }
 }
 

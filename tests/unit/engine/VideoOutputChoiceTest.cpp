@@ -40,6 +40,8 @@ TEST(VideoOutputChoice, FollowsTheDisplaysOpenGlUnlessTheSettingSays)
     EXPECT_FALSE(parseSetting(QStringLiteral("vulkan")));
     EXPECT_EQ(libvlcOptions(Output::X11), (QStringList{"--gl=none", "--gles2=none"}));
     EXPECT_TRUE(libvlcOptions(Output::OpenGl).isEmpty());
+    EXPECT_EQ(mediaOptions(Output::X11), (QStringList{":avcodec-hw=none"}));
+    EXPECT_TRUE(mediaOptions(Output::OpenGl).isEmpty());
 }
 
 } // namespace
