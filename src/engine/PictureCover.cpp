@@ -2,6 +2,7 @@
 
 #include "engine/DamageConnection.h"
 #include "engine/EngineLog.h"
+#include "engine/PlaybackClock.h"
 
 #include <QTimer>
 
@@ -260,6 +261,7 @@ void PictureCover::drawnOffScreen(int left, int top, int right, int bottom)
 {
     qCDebug(lcEngine, "libVLC drew %d,%d-%d,%d off the screen in its window of %dx%d", left, top, right, bottom,
             m_libvlcWidth, m_libvlcHeight);
+    emit drawn(PlaybackClock::wallNow());
     // libVLC places its window before it draws to scale: a drawing in a
     // window not yet placed is unscaled.
     const bool whole = left <= kFillSlack && top <= kFillSlack && right >= m_libvlcWidth - kFillSlack

@@ -53,6 +53,12 @@ public:
     void watch(quint32 window);
     [[nodiscard]] bool covering() const { return m_covering; }
 
+signals:
+    // libVLC drew in its window off the screen, where the picture's window
+    // is not told it changed (wall: ms of the steady clock); what it drew is
+    // about to be shown.
+    void drawn(qint64 wall);
+
 private:
     void readEvents();
     void cover(bool on);
