@@ -11,7 +11,7 @@ lumbrel_packages() {
       build)
         # build
         echo g++ cmake ninja-build pkg-config qt6-base-dev libvlc-dev libdvdread-dev libdvdnav-dev libx11-dev libxi-dev \
-          libxss-dev libasound2-dev libxcb-damage0-dev
+          libxss-dev libasound2-dev libxcb-damage0-dev libxcb-composite0-dev libxcb-render0-dev
         # run: Qt's X11 platform, libVLC's DVD and X11 video plugins and their cache
         # (vlc-cache-gen, in libvlc-bin: without it every start loads every plugin), Japanese fonts
         echo qt6-qpa-plugins vlc-plugin-base vlc-plugin-video-output libvlc-bin fonts-ipafont-gothic

@@ -2,7 +2,9 @@
 
 #include <QSocketNotifier>
 
+#include <xcb/composite.h>
 #include <xcb/damage.h>
+#include <xcb/render.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -11,6 +13,32 @@ void DamageConnection::Closer::operator()(xcb_connection_t *connection) const
 {
     xcb_disconnect(connection);
 }
+
+namespace {
+
+bool hasRedirect(xcb_connection_t *connection)
+{
+    const xcb_query_extension_reply_t *composite = xcb_get_extension_data(connection, &xcb_composite_id);
+    const xcb_query_extension_reply_t *render = xcb_get_extension_data(connection, &xcb_render_id);
+    if (!composite || !composite->present || !render || !render->present)
+        return false;
+    // Both answer nothing before their versions have been asked.
+    xcb_composite_query_version_reply_t *compositeVersion = xcb_composite_query_version_reply(
+        connection, xcb_composite_query_version(connection, XCB_COMPOSITE_MAJOR_VERSION, XCB_COMPOSITE_MINOR_VERSION),
+        nullptr);
+    xcb_render_query_version_reply_t *renderVersion = xcb_render_query_version_reply(
+        connection, xcb_render_query_version(connection, XCB_RENDER_MAJOR_VERSION, XCB_RENDER_MINOR_VERSION), nullptr);
+    // Composite names a window's pixmap from 0.2 on; Render's transforms
+    // and filters came with 0.6.
+    const bool usable = compositeVersion && renderVersion
+                        && (compositeVersion->major_version > 0 || compositeVersion->minor_version >= 2)
+                        && (renderVersion->major_version > 0 || renderVersion->minor_version >= 6);
+    std::free(compositeVersion);
+    std::free(renderVersion);
+    return usable;
+}
+
+} // namespace
 
 DamageConnection::DamageConnection(QObject *parent) : QObject(parent) {}
 
@@ -36,6 +64,7 @@ bool DamageConnection::open()
     if (!version)
         return false;
     std::free(version);
+    m_canRedirect = hasRedirect(connection.get());
     m_firstEvent = extension->first_event;
     m_connection = std::move(connection);
     m_unavailable = false;

@@ -20,16 +20,20 @@ void PictureTime::start(quint32 window, bool cover)
     // What is drawn into the picture's window tells the clock when the
     // picture moves.
     m_draws = new PictureDraws(this);
-    connect(m_draws, &PictureDraws::drawn, this, [this](qint64 wall) {
+    const auto drawn = [this](qint64 wall) {
         m_clock.pictureDrawn(wall);
         TitleChainDrain::pictureDrawn(wall);
         schedule();
         if (m_clock.seekShown())
             emit seekShown();
-    });
+    };
+    connect(m_draws, &PictureDraws::drawn, this, drawn);
     m_clock.setDrawingsWatched(m_draws->watch(window));
     if (cover) {
         m_cover = new PictureCover(this);
+        // What libVLC draws off the screen reaches the picture's window only
+        // as the cover shows it: the clock hears of it first.
+        connect(m_cover, &PictureCover::drawn, this, drawn);
         m_cover->watch(window);
     }
 }

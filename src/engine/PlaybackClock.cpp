@@ -63,11 +63,13 @@ void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, i
     m_readThrough.reset();
     m_readerLanding.reset();
     m_landingTold = false;
+    m_chapterAsked = false;
 }
 
 void PlaybackClock::stop()
 {
     m_mode = Mode::Idle;
+    m_chapterAsked = false;
     m_pendingInput.reset();
     m_seekTarget.reset();
     m_awaitingPicture = false;
@@ -235,6 +237,7 @@ void PlaybackClock::seek(qint64 targetMs, qint64 wall)
     anchor(at(wall), wall);
     settleRate();
     m_mode = Mode::Seeking;
+    m_chapterAsked = false;
     m_seekTarget = clamped(targetMs);
     m_seekAsked = false;
     m_seekShown = false;
@@ -295,15 +298,15 @@ void PlaybackClock::pictureDrawn(qint64 wall)
         return land(wall);
     const bool afterStanding = previous >= 0 && wall - previous > kStandingFrames * m_frameMs / std::max(rateAt(wall), 1.0);
     // Just after libVLC dropped what it held, the old picture may still be
-    // drawn a frame or two: the jump's own comes after a pause, or after
-    // libVLC has read ahead again (a chapter's first picture can follow the
-    // old one within a frame). A jump made just as the last one's picture
-    // came has none: libVLC draws on until the new picture, which is there
-    // once the lead has played out.
+    // drawn a frame or two: the jump's own comes after a pause, or, for a
+    // chapter asked for, after libVLC has read ahead again (its first
+    // picture can follow the old one within a frame). A jump made just as
+    // the last one's picture came has none: libVLC draws on until the new
+    // picture, which is there once the lead has played out.
     const qint64 due = m_flushWall + jumpPictureDelay();
     const bool overdue = m_awaitingPicture && m_mode == Mode::Running && wall >= due;
     if (m_awaitingPicture && m_mode == Mode::Running && previous >= 0 && !afterStanding && !overdue
-        && !m_bufferedSinceFlush)
+        && !(m_chapterAsked && m_bufferedSinceFlush))
         return;
     if (m_mode == Mode::Waiting || m_awaitingPicture) {
         // Where it landed, the reader tells; until it has, when is kept.
@@ -347,6 +350,7 @@ void PlaybackClock::land(qint64 wall, bool measureLead)
         m_landingBehind = start - *m_firstInputAfterFlush;
     m_seekTarget.reset();
     m_landingTold = false;
+    m_chapterAsked = false;
     anchor(clamped(start), wall);
     m_mode = Mode::Running;
     m_awaitingPicture = false;

@@ -70,8 +70,12 @@ public:
     void sample(qint64 inputMs, qint64 wall);
     // libVLC dropped what it held: what the picture shows next is the jump's.
     void flush(qint64 wall);
-    // libVLC has read ahead again since, and starts its clock: what it draws
-    // from now on is the jump's picture, however soon after the old one.
+    // The engine asks libVLC for a chapter; the reader starts libVLC's clock
+    // at the chapter's first picture (LandingClock).
+    void chapterAsked() { m_chapterAsked = true; }
+    // libVLC has read ahead again since it dropped what it held, and starts
+    // its clock: after a chapter asked for, what it draws from now on is the
+    // chapter's picture, however soon after the old one.
     void buffered();
     // A jump: libVLC is held still and asked to seek to targetMs. The picture
     // stands until libVLC draws the seek's, of the video unit it landed on,
@@ -148,6 +152,7 @@ private:
     qint64 m_lastDrawing = -1;    // wall; -1: none in this title
     bool m_awaitingPicture = false; // libVLC dropped what it held; the picture holds
     bool m_bufferedSinceFlush = false;
+    bool m_chapterAsked = false; // and its picture not yet drawn
     qint64 m_flushWall = 0;
     std::optional<qint64> m_lastJumpDelay;
     std::optional<qint64> m_firstInputAfterFlush;

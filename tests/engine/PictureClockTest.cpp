@@ -390,6 +390,57 @@ TEST(PictureClock, NoTitleFrameOutOfPlaceOrScaleAtAnyStartWithEitherOutput)
     }
 }
 
+// libVLC's X11 output draws a new output's first frame unscaled, and the
+// next one only when the clock has started, about half a second later: the
+// first title frame on the screen is the one the title starts with all the
+// same, at its scale, at every start.
+TEST(PictureClock, EachTitleStartShowsItsFirstFrameAtItsScaleWithTheX11Output)
+{
+    const VideoOutputSetting setting("x11");
+    TimeCodeDisc disc;
+    // The first title frame the screen shows from now.
+    const auto firstFrameShown = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kOpenTimeoutMs) {
+            const Reading reading = disc.shown();
+            if (reading.kind == Reading::Kind::Frame)
+                return reading.frame;
+            QTest::qWait(1);
+        }
+        return -1;
+    };
+    const auto fromTheRootMenu = [&] {
+        disc.click(7);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return disc.state().inMenu() && disc.shown().kind == Reading::Kind::Other; }, kStepTimeoutMs));
+        disc.player->setFocus();
+        QTest::keyClick(disc.player, Qt::Key_Down);
+        QTest::keyClick(disc.player, Qt::Key_Return);
+    };
+    const auto playAgain = [&] {
+        disc.stopButton()->setFocus();
+        disc.click(2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return disc.shown().kind == Reading::Kind::Black; }, kStepTimeoutMs));
+        disc.click(0);
+    };
+    struct Start {
+        const char *name;
+        std::function<void()> start;
+        int firstFrame;
+    };
+    const Start starts[] = {
+        {"Play, through the disc's first menu", [&] { disc.stopButton()->setFocus(); disc.click(0); }, 0},
+        {"the root menu's second chapter", fromTheRootMenu, ScreenFrameReader::kChapterMs / ScreenFrameReader::kFrameMs},
+        {"Play again after Stop", playAgain, 0},
+        {"the root menu's second chapter again", fromTheRootMenu, ScreenFrameReader::kChapterMs / ScreenFrameReader::kFrameMs},
+    };
+    for (const Start &start : starts) {
+        start.start();
+        EXPECT_EQ(firstFrameShown(), start.firstFrame) << start.name;
+    }
+}
+
 TEST(PictureClock, EveryChainedTitleShowsWholeFromItsFirstFrameWithTheLineOnIt)
 {
     // Three titles of three seconds (75 frames), title n's frames numbered

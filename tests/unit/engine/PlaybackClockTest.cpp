@@ -82,6 +82,8 @@ struct Playback {
     // lead has played out.
     void jumpTo(qint64 ms, std::optional<qint64> pictureAfter = std::nullopt)
     {
+        if (pictureAfter)
+            clock.chapterAsked();
         clock.flush(wall);
         landing = ms;
         oldPictureDrawnAt = wall + 15;
