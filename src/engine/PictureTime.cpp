@@ -22,7 +22,7 @@ void PictureTime::start(quint32 window, bool cover)
     m_draws = new PictureDraws(this);
     const auto drawn = [this](qint64 wall) {
         m_clock.pictureDrawn(wall);
-        TitleChainDrain::pictureDrawn(wall);
+        TitleChainDrain::pictureDrawn();
         schedule();
         if (m_clock.seekShown())
             emit seekShown();

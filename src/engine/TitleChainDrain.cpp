@@ -1,7 +1,5 @@
 #include "engine/TitleChainDrain.h"
 
-#include "engine/PlaybackClock.h"
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -14,10 +12,7 @@ namespace {
 std::mutex handledLock;
 std::condition_variable handledChanged;
 quint64 titlesHandled = 0;
-// When libVLC's output drew into the picture's window (PlaybackClock::wallNow),
-// the last time and the time before, and how often.
-qint64 lastDrawn = 0;
-qint64 drawnBefore = 0;
+// How often libVLC's output has drawn into the picture's window.
 quint64 drawings = 0;
 
 quint64 handledSoFar()
@@ -28,6 +23,10 @@ quint64 handledSoFar()
 
 // Long enough for a busy engine; a stop lets the reader go at once.
 constexpr std::chrono::milliseconds kLongestEngineWait{1000};
+// libVLC's output takes in its last picture as it shows the one before, and
+// shows it a frame's time later (40 ms at 25 frames a second, the longest on
+// a DVD): by this long after libVLC holds nothing more, and its drawing.
+constexpr std::chrono::milliseconds kLastPictureShown{60};
 // The output draws its picture again within 80 ms where nothing new comes:
 // past this, with no drawing seen, nothing is watched.
 constexpr std::chrono::milliseconds kLongestShowWait{250};
@@ -66,12 +65,10 @@ void TitleChainDrain::titleHandled()
     handledChanged.notify_all();
 }
 
-void TitleChainDrain::pictureDrawn(qint64 wall)
+void TitleChainDrain::pictureDrawn()
 {
     {
         const std::lock_guard lock(handledLock);
-        drawnBefore = lastDrawn;
-        lastDrawn = wall;
         ++drawings;
     }
     handledChanged.notify_all();
@@ -88,11 +85,15 @@ std::optional<dvdnav_status_t> TitleChainDrain::heldBack(uint8_t **buf, int32_t 
         return DVDNAV_STATUS_OK;
     case Stage::Showing: {
         {
+            // The time says when the last picture is shown (the output's
+            // drawings reach a busy engine late, so they cannot tell which
+            // picture was drawn); a drawing since says the output draws.
             std::unique_lock lock(handledLock);
             const quint64 handled = titlesHandled;
-            handledChanged.wait_for(lock, kLongestShowWait, [this, handled] {
-                return drawings >= m_drawnAtEmpty + m_drawingsToLast || titlesHandled > handled;
-            });
+            const auto stopped = [handled] { return titlesHandled > handled; };
+            handledChanged.wait_until(lock, m_heldEmptyAt + kLastPictureShown, stopped);
+            handledChanged.wait_until(lock, m_heldEmptyAt + kLongestShowWait,
+                                      [this, stopped] { return stopped() || drawings > m_drawnAtEmpty; });
         }
         m_stage = m_engineAnswers ? Stage::AwaitingEngine : Stage::None;
         m_handledBefore = handledSoFar();
@@ -163,15 +164,10 @@ bool TitleChainDrain::waitSkipped()
 {
     if (m_stage != Stage::Waiting)
         return false;
-    // libVLC holds nothing more once its output has taken in the last
-    // picture, which it draws at its time, within a frame's time. That is the
-    // next drawing, or the one after where the drawing of the picture shown
-    // now is overdue (not told yet, later than a frame's time after the one
-    // before).
+    // Its output has taken in the last picture: it is shown next.
     m_stage = Stage::Showing;
+    m_heldEmptyAt = std::chrono::steady_clock::now();
     const std::lock_guard lock(handledLock);
-    const bool drawingOverdue = drawnBefore > 0 && PlaybackClock::wallNow() - lastDrawn >= lastDrawn - drawnBefore;
     m_drawnAtEmpty = drawings;
-    m_drawingsToLast = drawingOverdue ? 2 : 1;
     return true;
 }

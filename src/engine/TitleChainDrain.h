@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -44,9 +45,8 @@ public:
     // On the engine's thread: a change of title is handled, or libVLC is to
     // stop; the reader reads on.
     static void titleHandled();
-    // On the engine's thread: libVLC's output drew into the picture's window
-    // at wall (PlaybackClock::wallNow).
-    static void pictureDrawn(qint64 wall);
+    // On the engine's thread: libVLC's output drew into the picture's window.
+    static void pictureDrawn();
 
 private:
     enum class Stage { None, Waiting, Showing, AwaitingEngine };
@@ -60,6 +60,6 @@ private:
     int32_t m_changeLength = 0;
     bool m_engineAnswers = false; // the engine restarts the title changed into
     quint64 m_handledBefore = 0; // titleHandled's count as the change was handed
-    quint64 m_drawnAtEmpty = 0;  // the output's drawings as libVLC held nothing more
-    quint64 m_drawingsToLast = 1; // from then to its last picture
+    std::chrono::steady_clock::time_point m_heldEmptyAt; // when libVLC held nothing more
+    quint64 m_drawnAtEmpty = 0; // the output's drawings then
 };
