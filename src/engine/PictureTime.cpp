@@ -2,6 +2,7 @@
 
 #include "engine/PictureCover.h"
 #include "engine/PictureDraws.h"
+#include "engine/TitleChainDrain.h"
 
 #include <QTimer>
 
@@ -21,6 +22,7 @@ void PictureTime::start(quint32 window, bool cover)
     m_draws = new PictureDraws(this);
     const auto drawn = [this](qint64 wall) {
         m_clock.pictureDrawn(wall);
+        TitleChainDrain::pictureDrawn(wall);
         schedule();
         if (m_clock.seekShown())
             emit seekShown();

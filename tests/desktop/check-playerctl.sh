@@ -117,9 +117,14 @@ after_rewind=$(position)
 wait_for 5 position_at_least "$(awk -v f="$after_rewind" 'BEGIN { print f + 1 }')" || fail "no play after the rewind"
 rewind_seeked=$(( $(seeked_count) - seeked_before ))
 [[ $rewind_seeked -eq 2 ]] || fail "a rewind of three seconds was told by $rewind_seeked Seeked, not 2"
-# Previous, more than a moment into it: the chapter before.
+# Previous, more than a moment into the first chapter: back to its start,
+# told by a Seeked of its own (the rewind left the position below ten seconds
+# already, so the position alone does not show that previous has run).
+seeked_before=$(seeked_count)
 ctl previous
-wait_for 10 position_below 9.5 || fail "previous did not go back: $(position)"
+wait_for 10 bash -c "[[ \$(grep -c member=Seeked '$work/seeked') -gt $seeked_before ]]" ||
+  fail "previous was told by no Seeked"
+position_below 2 || fail "previous did not go back to the chapter's start: $(position)"
 
 # A position set and a seek: the picture's moment where they went, each told
 # by one Seeked.

@@ -500,11 +500,11 @@ TEST(PictureClock, EveryChainedTitleShowsWholeFromItsFirstFrameWithTheLineOnIt)
         if (title > 0) {
             EXPECT_LE(*titleSeen.first, 1) << "not from its first frame";
         }
-        // To its end, at the change into the next title as into the menu:
-        // libVLC shows what it holds of a title before it drops it. (The
-        // MPEG decoder keeps its last two pictures back until more of the
-        // stream comes, and the output the one it has taken in.)
-        EXPECT_GE(titleSeen.last, kTitleFrames - 4) << "its last pictures dropped";
+        // To its last frame, at the change into the next title as into the
+        // menu: libVLC shows all of a title before it drops what it holds,
+        // the pictures its MPEG decoder keeps back and the one its output has
+        // taken in too.
+        EXPECT_EQ(titleSeen.last, kTitleFrames - 1) << "its last pictures dropped";
         // libVLC starts its clock afresh on every title: its delay does not
         // grow from one title to the next, and no picture waits on it for
         // long (it shows a title's first frame as soon as it has it, some
