@@ -20,6 +20,7 @@ constexpr int64_t kLandingAskedForMs = 3000;
 constexpr int64_t kMaxShiftMs = 1000;
 
 std::atomic<int64_t> g_landingAskedAt{0};
+std::atomic<bool> g_landingHeld{false};
 
 // Whether clock a comes before clock b, across the clock's wrap: a clock
 // more than half the range after another is before it.
@@ -71,25 +72,34 @@ void LandingClock::landingAsked()
     g_landingAskedAt = PlaybackClock::wallNow();
 }
 
+bool LandingClock::landingHeld()
+{
+    return g_landingHeld;
+}
+
 void LandingClock::passed(Read read, uint8_t *block, bool own, std::optional<int64_t> firstPicture)
 {
     switch (read) {
     case Read::Hop: {
         m_heldAt.reset();
+        g_landingHeld = false;
         const int64_t askedAt = g_landingAskedAt.exchange(0);
         m_landing = askedAt != 0 && PlaybackClock::wallNow() - askedAt < kLandingAskedForMs;
         return;
     }
     case Read::Restart:
         m_heldAt.reset();
+        g_landingHeld = false;
         m_landing = false;
         return;
     case Read::NavigationPack:
         if (std::exchange(m_landing, false)) {
             const std::optional<int64_t> clock = block ? packClock(block) : std::nullopt;
             if (own && clock && firstPicture) {
-                if (const int64_t shift = shiftFor(*clock, *firstPicture, kMaxShiftMs * kTicksPerMs); shift > 0)
+                if (const int64_t shift = shiftFor(*clock, *firstPicture, kMaxShiftMs * kTicksPerMs); shift > 0) {
                     m_heldAt = (*clock + shift) & kClockMask;
+                    g_landingHeld = true;
+                }
             }
         }
         break;

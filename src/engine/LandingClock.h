@@ -48,6 +48,8 @@ public:
     // The engine asks for a chapter: the next hop the reader sees, within a
     // few seconds, lands there. Any thread.
     static void landingAsked();
+    // Whether the reader held the clock of its last landing. Any thread.
+    [[nodiscard]] static bool landingHeld();
 
     // What the reader read, in its order: the blocks pass through here.
     enum class Read {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LandingClock.h"
 #include "engine/PlaybackClock.h"
 #include "engine/DiscFacts.h"
 
@@ -45,7 +46,7 @@ public:
     // libVLC's time, as it came at wall, and its drop of all it held.
     void sample(qint64 milliseconds, qint64 wall);
     void flush(qint64 wall);
-    void buffered() { m_clock.buffered(); }
+    void buffered() { m_clock.buffered(LandingClock::landingHeld()); }
     // libVLC's reader stopped at a stretch it cannot read, and goes on past
     // it (PlaybackClock::readerStopped, readerLanded).
     void readerStopped(qint64 throughMs);

@@ -63,13 +63,11 @@ void PlaybackClock::startTitle(qint64 lengthMs, QList<qint64> chapterStartsMs, i
     m_readThrough.reset();
     m_readerLanding.reset();
     m_landingTold = false;
-    m_chapterAsked = false;
 }
 
 void PlaybackClock::stop()
 {
     m_mode = Mode::Idle;
-    m_chapterAsked = false;
     m_pendingInput.reset();
     m_seekTarget.reset();
     m_awaitingPicture = false;
@@ -200,7 +198,7 @@ void PlaybackClock::release(qint64 landingMs, bool paused, qint64 wall)
 
 void PlaybackClock::flush(qint64 wall)
 {
-    m_bufferedSinceFlush = false;
+    m_heldLandingBuffered = false;
     if (m_mode != Mode::Running && m_mode != Mode::Waiting)
         return;
     if (m_mode == Mode::Running)
@@ -224,9 +222,9 @@ void PlaybackClock::flush(qint64 wall)
     m_pendingInput.reset();
 }
 
-void PlaybackClock::buffered()
+void PlaybackClock::buffered(bool heldAtPicture)
 {
-    m_bufferedSinceFlush = true;
+    m_heldLandingBuffered = heldAtPicture;
 }
 
 void PlaybackClock::seek(qint64 targetMs, qint64 wall)
@@ -237,7 +235,6 @@ void PlaybackClock::seek(qint64 targetMs, qint64 wall)
     anchor(at(wall), wall);
     settleRate();
     m_mode = Mode::Seeking;
-    m_chapterAsked = false;
     m_seekTarget = clamped(targetMs);
     m_seekAsked = false;
     m_seekShown = false;
@@ -298,15 +295,16 @@ void PlaybackClock::pictureDrawn(qint64 wall)
         return land(wall);
     const bool afterStanding = previous >= 0 && wall - previous > kStandingFrames * m_frameMs / std::max(rateAt(wall), 1.0);
     // Just after libVLC dropped what it held, the old picture may still be
-    // drawn a frame or two: the jump's own comes after a pause, or, for a
-    // chapter asked for, after libVLC has read ahead again (its first
-    // picture can follow the old one within a frame). A jump made just as
+    // drawn a frame or two: the jump's own comes after a pause, or, where
+    // the reader held the landing's clock at its first picture, after libVLC
+    // has read ahead again (that picture can follow the old one within a
+    // frame). A jump made just as
     // the last one's picture came has none: libVLC draws on until the new
     // picture, which is there once the lead has played out.
     const qint64 due = m_flushWall + jumpPictureDelay();
     const bool overdue = m_awaitingPicture && m_mode == Mode::Running && wall >= due;
     if (m_awaitingPicture && m_mode == Mode::Running && previous >= 0 && !afterStanding && !overdue
-        && !(m_chapterAsked && m_bufferedSinceFlush))
+        && !m_heldLandingBuffered)
         return;
     if (m_mode == Mode::Waiting || m_awaitingPicture) {
         // Where it landed, the reader tells; until it has, when is kept.
@@ -350,7 +348,6 @@ void PlaybackClock::land(qint64 wall, bool measureLead)
         m_landingBehind = start - *m_firstInputAfterFlush;
     m_seekTarget.reset();
     m_landingTold = false;
-    m_chapterAsked = false;
     anchor(clamped(start), wall);
     m_mode = Mode::Running;
     m_awaitingPicture = false;

@@ -70,13 +70,11 @@ public:
     void sample(qint64 inputMs, qint64 wall);
     // libVLC dropped what it held: what the picture shows next is the jump's.
     void flush(qint64 wall);
-    // The engine asks libVLC for a chapter; the reader starts libVLC's clock
-    // at the chapter's first picture (LandingClock).
-    void chapterAsked() { m_chapterAsked = true; }
     // libVLC has read ahead again since it dropped what it held, and starts
-    // its clock: after a chapter asked for, what it draws from now on is the
-    // chapter's picture, however soon after the old one.
-    void buffered();
+    // its clock; heldAtPicture: the reader held that clock at the jump's
+    // first picture (LandingClock), so what libVLC draws from now on is that
+    // picture, however soon after the old one.
+    void buffered(bool heldAtPicture);
     // A jump: libVLC is held still and asked to seek to targetMs. The picture
     // stands until libVLC draws the seek's, of the video unit it landed on,
     // at or just after the target; nothing is reported meanwhile.
@@ -151,8 +149,7 @@ private:
     bool m_drawingsWatched = false;
     qint64 m_lastDrawing = -1;    // wall; -1: none in this title
     bool m_awaitingPicture = false; // libVLC dropped what it held; the picture holds
-    bool m_bufferedSinceFlush = false;
-    bool m_chapterAsked = false; // and its picture not yet drawn
+    bool m_heldLandingBuffered = false; // since libVLC dropped what it held
     qint64 m_flushWall = 0;
     std::optional<qint64> m_lastJumpDelay;
     std::optional<qint64> m_firstInputAfterFlush;

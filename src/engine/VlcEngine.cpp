@@ -328,7 +328,6 @@ void VlcEngine::playChapter(int chapter)
     endRewind();
     m_menus.chapterAsked(PlaybackClock::wallNow());
     LandingClock::landingAsked();
-    m_time->clock().chapterAsked();
     libvlc_media_player_set_chapter(m_player.get(), chapter);
 }
 

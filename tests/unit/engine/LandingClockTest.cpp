@@ -135,11 +135,13 @@ TEST(LandingClock, MovesNothingWithoutAChapterAsked)
     std::array<uint8_t, 2048> landing = pack(900'000);
     clock.passed(Read::NavigationPack, landing.data(), true, 900'000 + 200 * kMs);
     ASSERT_EQ(LandingClock::packClock(landing.data()), 900'000 + 160 * kMs);
+    EXPECT_TRUE(LandingClock::landingHeld());
     clock.passed(Read::Hop, nullptr, true, std::nullopt);
     std::array<uint8_t, 2048> after = pack(2'000'000);
     clock.passed(Read::NavigationPack, after.data(), true, 2'000'000 + 200 * kMs);
     EXPECT_EQ(LandingClock::packClock(after.data()), 2'000'000);
     EXPECT_FALSE(clock.heldAt());
+    EXPECT_FALSE(LandingClock::landingHeld());
 }
 
 TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockStartsAnew)
@@ -153,6 +155,7 @@ TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockSt
     clock.passed(Read::NavigationPack, cached.data(), false, 900'000 + 200 * kMs);
     EXPECT_EQ(LandingClock::packClock(cached.data()), 900'000);
     EXPECT_FALSE(clock.heldAt());
+    EXPECT_FALSE(LandingClock::landingHeld());
 
     // Moved, then libVLC's clock starts anew (its wait past a stretch that
     // does not read): the packs after it are the disc's.
@@ -162,6 +165,7 @@ TEST(LandingClock, LeavesTheClockWhereTheLandingIsNotLibvlcsOwnBlockOrTheClockSt
     clock.passed(Read::NavigationPack, landing.data(), true, 900'000 + 200 * kMs);
     ASSERT_EQ(clock.heldAt(), 900'000 + 160 * kMs);
     clock.passed(Read::Restart, nullptr, true, std::nullopt);
+    EXPECT_FALSE(LandingClock::landingHeld());
     std::array<uint8_t, 2048> block = pack(905'000);
     clock.passed(Read::Block, block.data(), true, std::nullopt);
     EXPECT_EQ(LandingClock::packClock(block.data()), 905'000);

@@ -82,8 +82,6 @@ struct Playback {
     // lead has played out.
     void jumpTo(qint64 ms, std::optional<qint64> pictureAfter = std::nullopt)
     {
-        if (pictureAfter)
-            clock.chapterAsked();
         clock.flush(wall);
         landing = ms;
         oldPictureDrawnAt = wall + 15;
@@ -107,7 +105,7 @@ struct Playback {
             if (wall == oldPictureDrawnAt)
                 clock.pictureDrawn(wall);
             if (wall == bufferedAt)
-                clock.buffered();
+                clock.buffered(true);
             if (landing && !standing()) {
                 truePosition = *landing;
                 landing.reset();
