@@ -469,6 +469,9 @@ void VlcEngine::restartChainedTitle()
     // started afresh; a seek would land on a later video unit. The reader
     // noted the chapter as it went in; libVLC tells it only after the title.
     const std::optional<DiscRegisters::Place> place = DiscRegisters::place();
+    // Its clock started at the chapter's first picture, as for a chapter
+    // skip: the title goes on from that frame without standing on it.
+    LandingClock::landingAsked();
     if (place && place->title == m_state.title && place->chapter > 1)
         libvlc_media_player_set_chapter(m_player.get(), place->chapter - 1);
     else

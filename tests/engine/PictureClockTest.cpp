@@ -510,6 +510,14 @@ TEST(PictureClock, EveryChainedTitleShowsWholeFromItsFirstFrameWithTheLineOnIt)
         // long (it shows a title's first frame as soon as it has it, some
         // half a second before the clock starts).
         EXPECT_LT(titleSeen.longestHeldMs, 1000) << "a frame held for " << titleSeen.longestHeldMs << " ms";
+        // A title the disc chains into goes on from its first frame as a
+        // chapter skip does: libVLC's clock starts at that frame, without the
+        // stand of a title started from a stop (the first one's).
+        if (title > 0) {
+            EXPECT_LT(titleSeen.longestHeldMs, seen[0].longestHeldMs / 2)
+                << "a frame held for " << titleSeen.longestHeldMs << " ms, the first title's start "
+                << seen[0].longestHeldMs << " ms";
+        }
         // From a title's first look the line has as long to follow as anywhere.
         QList<Sample> settled;
         for (const Sample &look : titleSeen.looks) {
