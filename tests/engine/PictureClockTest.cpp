@@ -265,13 +265,17 @@ TEST(PictureClock, AnArrowsJumpShowsTheMomentItSaysAndTheStatusLineFollowsAtOnce
     EXPECT_EQ(words, QStringList{QStringLiteral("00:00:40 / 00:00:40")});
     // Once the jump's picture is due, no title frame but the last moments',
     // and the picture the jump left standing until they come (a busy
-    // machine's seek takes longer).
+    // machine's seek takes longer). That picture is the one playing as the
+    // engine held libVLC still, a frame or a few after the key's.
+    constexpr qint64 kHeldWithinMs = 300;
+    const auto leftStanding = [&](qint64 ms) {
+        return standing.kind == Reading::Kind::Frame && ms >= standing.ms() && ms <= standing.ms() + kHeldWithinMs;
+    };
     QList<qint64> framesSeen;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const Reading reading = disc.shown();
-            if (reading.kind == Reading::Kind::Frame && sinceUp.elapsed() > 400
-                && !(standing.kind == Reading::Kind::Frame && reading.ms() == standing.ms()))
+            if (reading.kind == Reading::Kind::Frame && sinceUp.elapsed() > 400 && !leftStanding(reading.ms()))
                 framesSeen.append(reading.ms());
             return disc.state().inMenu();
         },
