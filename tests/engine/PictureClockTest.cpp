@@ -26,10 +26,20 @@ void expectLineOnPicture(const QList<Sample> &samples, double rate, const char *
     int compared = 0;
     qint64 worst = 0;
     QString worstSample;
+    // Where a title's picture comes after a look at none (a menu, black),
+    // the line has as long to follow it from there as anywhere: the line
+    // kept the last title's moment through the menu.
+    std::optional<qint64> titleCameAt;
+    bool lastWasFrame = true;
     for (const Sample &sample : samples) {
+        const bool frame = sample.picture.kind == Reading::Kind::Frame;
+        if (frame && !lastWasFrame)
+            titleCameAt = sample.at;
+        lastWasFrame = frame;
         const std::optional<Status> status = parseStatus(sample.status);
+        const bool following = titleCameAt && sample.at - *titleCameAt < kToleranceMs;
         // A still picture's line has as long to follow as a moving one's.
-        if (sample.picture.kind != Reading::Kind::Frame || !status || (rate == 0 && sample.at < kToleranceMs))
+        if (!frame || !status || following || (rate == 0 && sample.at < kToleranceMs))
             continue;
         ++compared;
         std::optional<qint64> offset;
